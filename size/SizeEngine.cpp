@@ -1,0 +1,77 @@
+#include "size/SizeEngine.h"
+
+#include <algorithm>
+
+CSizeEngine::~CSizeEngine()
+{
+    StopWorker();
+}
+
+void CSizeEngine::StopWorker()
+{
+    m_cancel = true;
+    if (!m_thread)
+        return;
+    DWORD exitCode = 0;
+    if (GetExitCodeThread(m_thread.get(), &exitCode) && exitCode == STILL_ACTIVE)
+        WaitForSingleObject(m_thread.get(), INFINITE);
+    m_thread.reset();
+}
+
+bool CSizeEngine::WaitForWorker(DWORD timeoutMs) const
+{
+    return !m_thread || WaitForSingleObject(m_thread.get(), timeoutMs) == WAIT_OBJECT_0;
+}
+
+void CSizeEngine::SetFolders(const std::vector<CString>& paths)
+{
+    std::vector<CString> unmatched = paths;
+    StopWorker();
+
+    // Keep the entries still listed, in their order, each with its size; each
+    // match uses up one listed path.
+    for (auto entry = m_entries.begin(); entry != m_entries.end();) {
+        auto match = std::find(unmatched.begin(), unmatched.end(), entry->path);
+        if (match == unmatched.end()) {
+            entry = m_entries.erase(entry);
+            continue;
+        }
+        unmatched.erase(match);
+        ++entry;
+    }
+
+    for (const CString& path : unmatched)
+        m_entries.push_back(SizeEntry{path});
+
+    m_cancel = false;
+    m_thread.reset(CreateThread(nullptr, 0, &CSizeEngine::WorkerMain, this, 0, nullptr));
+}
+
+DWORD WINAPI CSizeEngine::WorkerMain(LPVOID engine)
+{
+    static_cast<CSizeEngine*>(engine)->RunEntries();
+    return 0;
+}
+
+void CSizeEngine::RunEntries()
+{
+    m_total = 0;
+    m_finished = false;
+    for (SizeEntry& entry : m_entries) {
+        if (m_cancel)
+            return;
+        if (!entry.active)
+            continue;
+        if (!entry.measured) {
+            uint64_t start = m_total;
+            ScanFolder(entry.path);
+            if (m_cancel)
+                return;
+            entry.measured = true;
+            entry.size = m_total - start;
+        } else {
+            m_total += entry.size;
+        }
+    }
+    m_finished = true;
+}

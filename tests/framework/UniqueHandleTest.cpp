@@ -1,0 +1,64 @@
+#include "framework/UniqueHandle.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+
+namespace {
+
+bool IsOpen(HANDLE handle)
+{
+    DWORD flags = 0;
+    return GetHandleInformation(handle, &flags) != 0;
+}
+
+TEST(UniqueHandle, EachKindHasItsOwnInvalidValue)
+{
+    EXPECT_EQ(UniqueFindHandle().get(), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(UniqueThreadHandle().get(), nullptr);
+    EXPECT_FALSE(UniqueFindHandle());
+    EXPECT_FALSE(UniqueThreadHandle());
+}
+
+TEST(UniqueHandle, ClosesOnceWhenItGoesAndMovesOwnership)
+{
+    HANDLE raw = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_TRUE(IsOpen(raw));
+    {
+        UniqueThreadHandle first(raw);
+        UniqueThreadHandle second(std::move(first));
+        EXPECT_FALSE(first);
+        EXPECT_EQ(second.get(), raw);
+        UniqueThreadHandle third;
+        third = std::move(second);
+        EXPECT_TRUE(IsOpen(raw));
+    }
+    EXPECT_FALSE(IsOpen(raw));
+}
+
+TEST(UniqueHandle, ReleaseGivesUpOwnership)
+{
+    HANDLE raw = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    {
+        UniqueThreadHandle owner(raw);
+        EXPECT_EQ(owner.release(), raw);
+    }
+    EXPECT_TRUE(IsOpen(raw));
+    CloseHandle(raw);
+}
+
+TEST(UniqueHandle, FindHandleIsClosedOnReset)
+{
+    WIN32_FIND_DATAW entry;
+    wchar_t windows[MAX_PATH];
+    GetSystemDirectoryW(windows, MAX_PATH);
+    std::wstring pattern = std::wstring(windows) + L"\\*";
+    UniqueFindHandle search(FindFirstFileW(pattern.c_str(), &entry));
+    ASSERT_TRUE(search);
+    HANDLE raw = search.get();
+    search.reset();
+    EXPECT_FALSE(search);
+    EXPECT_FALSE(FindNextFileW(raw, &entry));
+}
+
+} // namespace

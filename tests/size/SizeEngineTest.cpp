@@ -1,0 +1,204 @@
+#include "size/SizeEngine.h"
+
+#include "TempTree.h"
+
+#include <gtest/gtest.h>
+#include <tlhelp32.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr DWORD kRunTimeoutMs = 60000;
+
+CString Str(const std::wstring& text)
+{
+    return CString(text.c_str());
+}
+
+std::vector<std::wstring> PathsOf(const CSizeEngine& engine)
+{
+    std::vector<std::wstring> paths;
+    for (const SizeEntry& entry : engine.GetEntries())
+        paths.emplace_back(entry.path.GetString());
+    return paths;
+}
+
+// Three folders of distinct sizes: P 1 byte, Q 20 bytes, R 300 bytes.
+class SizeEngineTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const auto& [name, size] : {std::pair{L"P", 1}, {L"Q", 20}, {L"R", 300}}) {
+            tree.Folder(name);
+            tree.File(std::wstring(name) + L"\\f.bin", size);
+        }
+    }
+
+    std::wstring P() const { return tree.Path(L"P\\"); }
+    std::wstring Q() const { return tree.Path(L"Q\\"); }
+    std::wstring R() const { return tree.Path(L"R\\"); }
+
+    void Run(const std::vector<std::wstring>& paths)
+    {
+        std::vector<CString> list;
+        for (const auto& path : paths)
+            list.push_back(Str(path));
+        engine.SetFolders(list);
+        ASSERT_TRUE(engine.WaitForWorker(kRunTimeoutMs));
+        ASSERT_TRUE(engine.IsFinished());
+    }
+
+    TempTree tree;
+    CSizeEngine engine;
+};
+
+TEST_F(SizeEngineTest, MeasuresEveryListedFolderOnce)
+{
+    Run({Q(), R()});
+    EXPECT_EQ(engine.GetTotal(), 320u);
+    EXPECT_EQ(PathsOf(engine), (std::vector{Q(), R()}));
+    for (const SizeEntry& entry : engine.GetEntries()) {
+        EXPECT_TRUE(entry.measured);
+        EXPECT_TRUE(entry.active);
+    }
+    EXPECT_EQ(engine.GetEntries()[1].size, 300u);
+}
+
+TEST_F(SizeEngineTest, KeepsListedEntriesDropsOthersAndAppendsNewOnes)
+{
+    Run({Q(), R()});
+    // Grown on disk after its measurement: the cached size must still be used.
+    tree.File(L"Q\\later.bin", 4000);
+    Run({P(), Q()});
+    EXPECT_EQ(PathsOf(engine), (std::vector{Q(), P()}));
+    EXPECT_EQ(engine.GetEntries()[0].size, 20u);
+    EXPECT_EQ(engine.GetTotal(), 21u);
+}
+
+TEST_F(SizeEngineTest, SameListAgainWalksNothing)
+{
+    Run({P(), R()});
+    tree.File(L"P\\later.bin", 4000);
+    Run({P(), R()});
+    EXPECT_EQ(engine.GetTotal(), 301u);
+    EXPECT_EQ(PathsOf(engine), (std::vector{P(), R()}));
+}
+
+TEST_F(SizeEngineTest, FolderThatLeavesTheListIsWalkedAgainWhenTickedAgain)
+{
+    Run({P()});
+    Run({});
+    tree.File(L"P\\later.bin", 4000);
+    Run({P()});
+    EXPECT_EQ(engine.GetTotal(), 4001u);
+}
+
+TEST_F(SizeEngineTest, EmptyListEmptiesTheCacheAndTheTotal)
+{
+    Run({P(), Q()});
+    Run({});
+    EXPECT_TRUE(engine.GetEntries().empty());
+    EXPECT_EQ(engine.GetTotal(), 0u);
+}
+
+TEST_F(SizeEngineTest, LetterCaseAndTheFinalBackslashMakeDifferentEntries)
+{
+    std::wstring lower = Q();
+    lower.back() = L'\\';
+    std::wstring upper = lower;
+    for (auto& ch : upper)
+        ch = towupper(ch);
+    std::wstring bare = lower.substr(0, lower.size() - 1);
+    Run({lower, upper, bare});
+    EXPECT_EQ(engine.GetEntries().size(), 3u);
+    EXPECT_EQ(engine.GetTotal(), 60u);
+}
+
+TEST_F(SizeEngineTest, FolderThatCannotBeListedIsMeasuredAsEmpty)
+{
+    Run({tree.Path(L"missing\\"), R()});
+    ASSERT_EQ(engine.GetEntries().size(), 2u);
+    EXPECT_TRUE(engine.GetEntries()[0].measured);
+    EXPECT_EQ(engine.GetEntries()[0].size, 0u);
+    EXPECT_EQ(engine.GetTotal(), 300u);
+}
+
+// Enough one-byte files that a walk is still going when the test stops it.
+class StoppedWalkTest : public testing::Test {
+protected:
+    static constexpr int kFolders = 20;
+    static constexpr int kFilesPerFolder = 400;
+    static constexpr uint64_t kTotal = uint64_t{kFolders} * kFilesPerFolder;
+
+    // Made once: creating files is slow under Wine.
+    static void SetUpTestSuite()
+    {
+        tree = new TempTree;
+        tree->Folder(L"big");
+        for (int folder = 0; folder < kFolders; ++folder) {
+            std::wstring name = L"big\\f" + std::to_wstring(folder);
+            tree->Folder(name);
+            for (int file = 0; file < kFilesPerFolder; ++file)
+                tree->File(name + L"\\" + std::to_wstring(file), 1);
+        }
+    }
+    static void TearDownTestSuite() { delete tree; }
+
+    // Starts a run and returns once part, but not all, of it is counted.
+    static void StartAndWaitForPartOfTheWalk(CSizeEngine& engine, const std::vector<CString>& list)
+    {
+        engine.SetFolders(list);
+        DWORD start = GetTickCount();
+        while (engine.GetTotal() < kTotal / 10 && GetTickCount() - start < kRunTimeoutMs)
+            Sleep(0);
+    }
+
+    static inline TempTree* tree = nullptr;
+};
+
+TEST_F(StoppedWalkTest, StoppedRunLeavesTheEntryUnmeasuredAndTheNextRunGivesTheFullTotal)
+{
+    CSizeEngine engine;
+    std::vector<CString> list{Str(tree->Path(L"big\\"))};
+    StartAndWaitForPartOfTheWalk(engine, list);
+    engine.StopWorker();
+    ASSERT_FALSE(engine.IsFinished()) << "the walk ended before it could be stopped";
+    EXPECT_LT(engine.GetTotal(), kTotal);
+    ASSERT_EQ(engine.GetEntries().size(), 1u);
+    EXPECT_FALSE(engine.GetEntries()[0].measured);
+
+    engine.SetFolders(list);
+    ASSERT_TRUE(engine.WaitForWorker(kRunTimeoutMs));
+    EXPECT_TRUE(engine.IsFinished());
+    EXPECT_EQ(engine.GetTotal(), kTotal);
+    EXPECT_TRUE(engine.GetEntries()[0].measured);
+    EXPECT_EQ(engine.GetEntries()[0].size, kTotal);
+}
+
+int ThreadsOfThisProcess()
+{
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    int count = 0;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
+        count += entry.th32OwnerProcessID == GetCurrentProcessId();
+    CloseHandle(snapshot);
+    return count;
+}
+
+TEST_F(StoppedWalkTest, DestroyingTheEngineDuringAWalkWaitsForTheWorker)
+{
+    int before = ThreadsOfThisProcess();
+    auto engine = std::make_unique<CSizeEngine>();
+    StartAndWaitForPartOfTheWalk(*engine, {Str(tree->Path(L"big\\"))});
+    ASSERT_FALSE(engine->IsFinished()) << "the walk ended before the engine was destroyed";
+    EXPECT_EQ(ThreadsOfThisProcess(), before + 1);
+    engine.reset();
+    EXPECT_EQ(ThreadsOfThisProcess(), before);
+}
+
+} // namespace

@@ -1,0 +1,73 @@
+#include "TempTree.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+TempTree::TempTree(const std::wstring& base)
+{
+    std::wstring parent = base;
+    if (parent.empty()) {
+        wchar_t temp[MAX_PATH + 1];
+        GetTempPathW(MAX_PATH + 1, temp);
+        parent = temp;
+    }
+    static LONG counter = 0;
+    m_root = parent + L"quarvel-test-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+             std::to_wstring(InterlockedIncrement(&counter)) + L"\\";
+    RemoveTree(m_root);
+    EXPECT_TRUE(CreateDirectoryW(m_root.c_str(), nullptr)) << "cannot make " << testing::PrintToString(m_root);
+}
+
+TempTree::~TempTree()
+{
+    RemoveTree(m_root);
+}
+
+void TempTree::Folder(const std::wstring& relative) const
+{
+    ASSERT_TRUE(CreateDirectoryW(Path(relative).c_str(), nullptr)) << GetLastError();
+}
+
+void TempTree::File(const std::wstring& relative, uint64_t size, DWORD attributes) const
+{
+    HANDLE file = CreateFileW(Path(relative).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, attributes, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << GetLastError();
+    // Setting the end leaves a hole, so a file of gigabytes costs no disk.
+    LARGE_INTEGER end;
+    end.QuadPart = static_cast<LONGLONG>(size);
+    EXPECT_TRUE(SetFilePointerEx(file, end, nullptr, FILE_BEGIN));
+    EXPECT_TRUE(SetEndOfFile(file));
+    CloseHandle(file);
+}
+
+// Iterative, so that a tree nested thousands of levels deep can go too:
+// folders are removed in the reverse of the order they were found.
+void RemoveTree(const std::wstring& root)
+{
+    std::vector<std::wstring> folders{root};
+    for (size_t next = 0; next < folders.size(); ++next) {
+        WIN32_FIND_DATAW entry;
+        HANDLE search = FindFirstFileW((folders[next] + L"*").c_str(), &entry);
+        if (search == INVALID_HANDLE_VALUE)
+            continue;
+        do {
+            std::wstring name = entry.cFileName;
+            if (name == L"." || name == L"..")
+                continue;
+            std::wstring path = folders[next] + name;
+            if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                !(entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+                folders.push_back(path + L"\\");
+            } else if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                RemoveDirectoryW(path.c_str());
+            } else {
+                SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+                DeleteFileW(path.c_str());
+            }
+        } while (FindNextFileW(search, &entry));
+        FindClose(search);
+    }
+    for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder)
+        RemoveDirectoryW(folder->c_str());
+}
