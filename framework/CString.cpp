@@ -44,7 +44,7 @@ void CString::FormatV(const wchar_t* format, va_list args)
     for (;;) {
         va_list attempt;
         va_copy(attempt, args);
-        int written = vswprintf(buffer.data(), buffer.size(), format, attempt);
+        int written = _vsnwprintf(buffer.data(), buffer.size(), format, attempt);
         va_end(attempt);
         if (written >= 0 && static_cast<size_t>(written) < buffer.size()) {
             m_text.assign(buffer.data(), static_cast<size_t>(written));
@@ -89,7 +89,7 @@ bool FormatBounded(wchar_t* buffer, size_t capacity, const wchar_t* format, ...)
         return false;
     va_list args;
     va_start(args, format);
-    int written = vswprintf(buffer, capacity, format, args);
+    int written = _vsnwprintf(buffer, capacity, format, args);
     va_end(args);
     if (written < 0 || static_cast<size_t>(written) >= capacity) {
         buffer[0] = L'\0';

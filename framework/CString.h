@@ -28,9 +28,9 @@ public:
     CString& operator+=(wchar_t ch);
     friend CString operator+(CString left, const CString& right) { return left += right; }
 
-    // Formats with the wide printf family into a buffer measured first, so the
-    // result is never cut and nothing is written past an end. Use %ls and %hs
-    // for strings: they mean the same under every C runtime.
+    // Formats with the system C runtime's wide printf (msvcrt, where %s in a
+    // wide format is a wide string, as the program's resource formats expect)
+    // into a buffer grown until the result fits: never cut, never overrun.
     void Format(const wchar_t* format, ...);
     void FormatV(const wchar_t* format, va_list args);
 

@@ -1,6 +1,7 @@
 #include "size/FormatSize.h"
 
 #include <cmath>
+#include <string>
 
 // The count is taken as a double first, as an unsigned number, so that the
 // figure is the one a printf of total / unit would show, but rounding is done
@@ -29,8 +30,12 @@ CString FormatSize(uint64_t total)
     const double hundredths = std::floor((remainder * 100 + unitBytes / 2) / unitBytes);
 
     const uint64_t scaled = static_cast<uint64_t>(whole) * 100 + static_cast<uint64_t>(hundredths);
-    CString text;
-    text.Format(L"%llu.%02u %ls", static_cast<unsigned long long>(scaled / 100), static_cast<unsigned>(scaled % 100),
-                unit);
-    return text;
+    const unsigned cents = static_cast<unsigned>(scaled % 100);
+    std::wstring text = std::to_wstring(scaled / 100);
+    text += L'.';
+    text += static_cast<wchar_t>(L'0' + cents / 10);
+    text += static_cast<wchar_t>(L'0' + cents % 10);
+    text += L' ';
+    text += unit;
+    return CString(text.c_str());
 }

@@ -1,0 +1,6 @@
+#pragma once
+
+#include "framework/Window.h"
+
+// A static text control of a dialog, not owned.
+class CStatic : public CWnd {};

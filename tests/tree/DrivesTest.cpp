@@ -1,0 +1,89 @@
+#include "TreeWindow.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+// Runs in the harness's drives prefix: A: removable with a folder, B:
+// removable holding only a file, D: a CD drive, M: fixed and labelled
+// "System", N: a network drive, P: a fixed work drive for tests.
+namespace {
+
+struct DriveCase {
+    const wchar_t* text;
+    int image;
+    bool childrenFlag;
+};
+
+class DriveItemTest : public testing::TestWithParam<DriveCase> {};
+
+TEST_P(DriveItemTest, TextImageAndChildrenFlagFollowTheDrive)
+{
+    TreeWindow window;
+    window.Tree().InitImageList();
+    window.Tree().InsertDrives();
+    const DriveCase& drive = GetParam();
+    HTREEITEM item = window.Find({drive.text});
+    ASSERT_NE(item, nullptr) << testing::PrintToString(std::wstring(drive.text));
+    int image = -1, selectedImage = -1;
+    ASSERT_TRUE(window.Tree().GetItemImage(item, image, selectedImage));
+    EXPECT_EQ(image, drive.image);
+    EXPECT_EQ(selectedImage, drive.image);
+    EXPECT_EQ(window.Tree().GetItemChildrenFlag(item) == 1, drive.childrenFlag);
+    EXPECT_EQ(window.Tree().GetParentItem(item), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixture, DriveItemTest,
+                         testing::Values(DriveCase{L"A:", kImageDriveFloppy, true},
+                                         DriveCase{L"B:", kImageDriveRemovable, false},
+                                         DriveCase{L"D:", kImageDriveCdrom, true},
+                                         DriveCase{L"M: [System]", kImageDriveFixed, true},
+                                         DriveCase{L"N:", kImageDriveFixed, true}),
+                         [](const testing::TestParamInfo<DriveCase>& info) {
+                             return std::string(1, static_cast<char>(info.param.text[0]));
+                         });
+
+TEST(Drives, AppearInLetterOrderWithTheirFirstLevel)
+{
+    TreeWindow window;
+    window.Tree().InsertDrives();
+    std::wstring letters;
+    for (const std::wstring& text : window.ChildTexts(TVI_ROOT))
+        letters += text[0];
+    EXPECT_EQ(letters, L"ABCDMNPY");
+    EXPECT_EQ(window.ChildTexts(window.Find({L"A:"})), std::vector<std::wstring>{L"Disk"});
+    EXPECT_TRUE(window.ChildTexts(window.Find({L"B:"})).empty());
+    EXPECT_NE(window.Find({L"M: [System]", L"Windows"}), nullptr);
+    EXPECT_NE(window.Find({L"M: [System]", L"Data"}), nullptr);
+    // Only the first level is listed at start.
+    EXPECT_EQ(window.Find({L"M: [System]", L"Windows", L"System32"}), nullptr);
+}
+
+TEST(Drives, ImageListHoldsSevenImages)
+{
+    TreeWindow window;
+    window.Tree().InitImageList();
+    HIMAGELIST list = reinterpret_cast<HIMAGELIST>(window.Tree().SendMessage(TVM_GETIMAGELIST, TVSIL_NORMAL));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(ImageList_GetImageCount(list), 7);
+    int cx = 0, cy = 0;
+    ImageList_GetIconSize(list, &cx, &cy);
+    EXPECT_EQ(cx, 16);
+    EXPECT_EQ(cy, 16);
+}
+
+TEST(ItemPath, DriveRootSecondLevelAndTheHiddenRoot)
+{
+    TreeWindow window;
+    window.Tree().InsertDrives();
+    HTREEITEM windows = window.Find({L"M: [System]", L"Windows"});
+    ASSERT_NE(windows, nullptr);
+    window.Tree().PopulateChildren(windows);
+    EXPECT_EQ(window.Path(window.Find({L"M: [System]"})), L"M:\\");
+    EXPECT_EQ(window.Path(window.Find({L"N:"})), L"N:\\");
+    EXPECT_EQ(window.Path(window.Find({L"M: [System]", L"Windows", L"System32"})), L"M:\\Windows\\System32\\");
+    EXPECT_EQ(window.Path(TVI_ROOT), L"");
+    EXPECT_EQ(window.Path(nullptr), L"");
+}
+
+} // namespace

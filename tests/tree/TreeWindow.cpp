@@ -1,0 +1,99 @@
+#include "TreeWindow.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr DWORD kTreeStyle = 0x50910927; // as in the main dialog's template
+
+const wchar_t* FrameClass()
+{
+    static const wchar_t* name = [] {
+        INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
+        InitCommonControlsEx(&controls);
+        WNDCLASSW frame{};
+        frame.lpfnWndProc = DefWindowProcW;
+        frame.hInstance = GetModuleHandleW(nullptr);
+        frame.lpszClassName = L"QuarvelTestFrame";
+        frame.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+        RegisterClassW(&frame);
+        return L"QuarvelTestFrame";
+    }();
+    return name;
+}
+
+} // namespace
+
+TreeWindow::TreeWindow()
+{
+    m_frame = CreateWindowExW(0, FrameClass(), L"tree test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 400, 500,
+                              nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    EXPECT_NE(m_frame, nullptr);
+    HWND tree = CreateWindowExW(0, WC_TREEVIEWW, L"", kTreeStyle, 5, 5, 370, 440, m_frame,
+                                reinterpret_cast<HMENU>(1000), GetModuleHandleW(nullptr), nullptr);
+    EXPECT_NE(tree, nullptr);
+    EXPECT_TRUE(m_tree.SubclassWindow(tree));
+    Paint();
+}
+
+TreeWindow::~TreeWindow()
+{
+    DestroyWindow(m_frame);
+    PumpMessages();
+}
+
+void TreeWindow::Paint()
+{
+    UpdateWindow(m_frame);
+    RedrawWindow(m_tree.GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    PumpMessages();
+}
+
+HTREEITEM TreeWindow::Find(std::initializer_list<const wchar_t*> texts)
+{
+    HTREEITEM parent = TVI_ROOT;
+    HTREEITEM found = nullptr;
+    for (const wchar_t* text : texts) {
+        found = nullptr;
+        for (HTREEITEM child = m_tree.GetChildItem(parent); child; child = m_tree.GetNextSiblingItem(child)) {
+            if (m_tree.GetItemText(child) == text) {
+                found = child;
+                break;
+            }
+        }
+        if (!found)
+            return nullptr;
+        parent = found;
+    }
+    return found;
+}
+
+std::vector<std::wstring> TreeWindow::ChildTexts(HTREEITEM parent)
+{
+    std::vector<std::wstring> texts;
+    for (HTREEITEM child = m_tree.GetChildItem(parent); child; child = m_tree.GetNextSiblingItem(child))
+        texts.emplace_back(m_tree.GetItemText(child).GetString());
+    return texts;
+}
+
+std::wstring TreeWindow::Path(HTREEITEM item)
+{
+    PathBuffer path;
+    m_tree.GetItemPath(item, path);
+    return path;
+}
+
+HTREEITEM AddItem(CFolderTreeCtrl& tree, HTREEITEM parent, const wchar_t* text)
+{
+    return tree.InsertChildItem(parent, CString(text), kImageFolderClosed, kImageFolderOpen, false);
+}
+
+void PumpMessages()
+{
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}

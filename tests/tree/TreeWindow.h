@@ -1,0 +1,39 @@
+#pragma once
+
+#include "tree/FolderTreeCtrl.h"
+
+#include <windows.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+// A real tree-view control, styled as in the main dialog, in a shown
+// top-level window of the test process, attached to a CFolderTreeCtrl.
+class TreeWindow {
+public:
+    TreeWindow();
+    ~TreeWindow();
+    TreeWindow(const TreeWindow&) = delete;
+    TreeWindow& operator=(const TreeWindow&) = delete;
+
+    CFolderTreeCtrl& Tree() { return m_tree; }
+    HWND Frame() const { return m_frame; }
+
+    // The item reached from the top by these texts, or null.
+    HTREEITEM Find(std::initializer_list<const wchar_t*> texts);
+    std::vector<std::wstring> ChildTexts(HTREEITEM parent);
+    std::wstring Path(HTREEITEM item);
+    // Paints, so that Wine creates the check-box images and hit tests see them.
+    void Paint();
+
+private:
+    HWND m_frame = nullptr;
+    CFolderTreeCtrl m_tree;
+};
+
+// A simple item tree for mark tests: inserts texts below parent.
+HTREEITEM AddItem(CFolderTreeCtrl& tree, HTREEITEM parent, const wchar_t* text);
+
+// Pumps pending messages of this thread.
+void PumpMessages();

@@ -1,0 +1,93 @@
+#include "tree/FolderTreeCtrl.h"
+
+#include <shellapi.h>
+
+#include <string>
+
+namespace {
+
+// The label of the first entry must fit its buffer: a name too long for it
+// is shortened, at a whole character, and ends in "..." so it reads as cut.
+CString DisplayFolderLabel(const CString& name)
+{
+    wchar_t label[kShortTextCapacity];
+    if (FormatBounded(label, kShortTextCapacity, L"Display Folder %ls   ", name.GetString()))
+        return CString(label);
+    constexpr int kFixedLength = 15 + 3 + 3; // "Display Folder ", "...", the three spaces
+    int keep = static_cast<int>(kShortTextCapacity) - 1 - kFixedLength;
+    if (IS_HIGH_SURROGATE(name[keep - 1]))
+        --keep;
+    CString shortened(name.GetString(), keep);
+    FormatBounded(label, kShortTextCapacity, L"Display Folder %ls...   ", shortened.GetString());
+    return CString(label);
+}
+
+} // namespace
+
+void CFolderTreeCtrl::OnRButtonDown(UINT, POINT point)
+{
+    UINT hitFlags = 0;
+    HTREEITEM item = PressPrefix(point, hitFlags);
+    if (item)
+        ShowContextMenu(item, point);
+}
+
+void CFolderTreeCtrl::ShowContextMenu(HTREEITEM item, POINT point)
+{
+    m_contextMenu.DestroyMenu();
+    if (!m_contextMenu.CreatePopupMenu())
+        return;
+
+    CString text = GetItemText(item);
+    if (GetParentItem(item)) {
+        m_contextMenu.AppendMenu(MF_STRING, ID_DISPLAY_FOLDER, DisplayFolderLabel(text));
+    } else {
+        wchar_t label[kShortTextCapacity];
+        FormatBounded(label, kShortTextCapacity, L"Display Disk %lc  ", text.IsEmpty() ? L'?' : text[0]);
+        m_contextMenu.AppendMenu(MF_STRING, ID_DISPLAY_FOLDER, label);
+    }
+    m_contextMenu.AppendMenu(MF_SEPARATOR);
+    if (!IsChecked(item))
+        m_contextMenu.AppendMenu(MF_STRING, ID_SELECT_SUBTREE, L"Select this folder and all SubFolder");
+    else
+        m_contextMenu.AppendMenu(MF_STRING, ID_DESELECT_SUBTREE, L"Deselect this folder and all SubFolder");
+    m_contextMenu.AppendMenu(MF_SEPARATOR);
+    if (AnyChildBold(item))
+        AppendCheckedDescendants(item);
+    else
+        m_contextMenu.AppendMenu(MF_STRING, 0, L"0 Subfolder Selected");
+
+    RECT window;
+    GetWindowRect(&window);
+    m_contextMenu.TrackPopupMenu(0, point.x + window.left, point.y + window.top, m_hWnd);
+}
+
+// Every checked descendant, at all depths, each before its own descendants.
+void CFolderTreeCtrl::AppendCheckedDescendants(HTREEITEM item)
+{
+    for (HTREEITEM child = GetChildItem(item); child; child = GetNextSiblingItem(child)) {
+        PathBuffer path;
+        if (IsChecked(child) && GetItemPath(child, path))
+            m_contextMenu.AppendMenu(MF_STRING, ID_SUBFOLDER_ENTRY, path);
+        AppendCheckedDescendants(child);
+    }
+}
+
+void CFolderTreeCtrl::OnDisplayFolder()
+{
+    PathBuffer path;
+    if (GetItemPath(GetSelectedItem(), path))
+        ShellExecuteW(nullptr, nullptr, path, nullptr, nullptr, SW_SHOW);
+}
+
+void CFolderTreeCtrl::OnSelectSubtree()
+{
+    if (HTREEITEM item = GetSelectedItem())
+        ApplySelectionChange(item, true);
+}
+
+void CFolderTreeCtrl::OnDeselectSubtree()
+{
+    if (HTREEITEM item = GetSelectedItem())
+        ApplySelectionChange(item, false);
+}

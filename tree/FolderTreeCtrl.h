@@ -1,0 +1,104 @@
+#pragma once
+
+#include "framework/CString.h"
+#include "framework/ImageList.h"
+#include "framework/Menu.h"
+#include "framework/Static.h"
+#include "framework/TreeCtrl.h"
+#include "size/SizeEngine.h"
+
+#include <vector>
+
+// Menu commands of the tree's context menu.
+constexpr UINT ID_SUBFOLDER_ENTRY = 32000;
+constexpr UINT ID_SELECT_SUBTREE = 32003;
+constexpr UINT ID_DESELECT_SUBTREE = 32004;
+constexpr UINT ID_DISPLAY_FOLDER = 32005;
+
+constexpr UINT IDS_STATUS_FORMAT = 136;
+
+// Paths, patterns and entry paths fit in this many characters, terminator
+// included; short texts (drive item text, label, first menu entry) in
+// kShortTextCapacity.
+constexpr size_t kPathCapacity = 1000;
+constexpr size_t kShortTextCapacity = 100;
+using PathBuffer = wchar_t[kPathCapacity];
+
+// Images of the tree's image list, in the order the icons are loaded.
+enum TreeImage : int {
+    kImageFolderClosed = 0,
+    kImageFolderOpen = 1,
+    kImageDriveCdrom = 2,
+    kImageDriveRemovable = 3,
+    kImageDriveFloppy = 4,
+    kImageDriveFixed = 5,
+    kImageComputer = 6,
+};
+
+// The check-box tree of drives and folders. The control's items are the
+// only record of the tree and of the selection: every query walks them.
+class CFolderTreeCtrl : public CTreeCtrl {
+public:
+    CFolderTreeCtrl() = default;
+    ~CFolderTreeCtrl() override = default;
+
+    const MessageMap* GetMessageMap() const override;
+
+    // Population and paths.
+    void InitImageList();
+    void InsertDrives();
+    void InsertDrive(const wchar_t* rootPath);
+    void PopulateChildren(HTREEITEM item);
+    HTREEITEM FindOrInsertChild(const CString& text, HTREEITEM parent);
+    HTREEITEM InsertChildItem(HTREEITEM parent, const CString& text, int image, int selectedImage,
+                              bool hasSubfolders);
+    bool HasSubfolders(const wchar_t* path) const;
+    static bool CanEnterFolder(const wchar_t* entryPath);
+    // Writes the item's path, ending with a backslash, or leaves the buffer
+    // empty (null item, TVI_ROOT, or a path that would not fit).
+    bool GetItemPath(HTREEITEM item, PathBuffer& path) const;
+
+    // Selection marks.
+    bool IsChecked(HTREEITEM item) const;
+    bool IsBold(HTREEITEM item) const;
+    void CheckSubtree(HTREEITEM item);
+    void UncheckSubtree(HTREEITEM item);
+    bool AllChildrenChecked(HTREEITEM item) const;
+    bool AnyChildBold(HTREEITEM item) const;
+    void UpdateAncestorChecks(HTREEITEM item);
+    void UpdateAncestorBold(HTREEITEM item);
+
+    // Selected-folder collection.
+    void CollectSelectedFolders();
+    const std::vector<CString>& GetSelectedPaths() const { return m_selectedPaths; }
+
+    // Status line.
+    void SetStatusControl(CStatic* status) { m_pStatus = status; }
+    void UpdateStatusText();
+    const CSizeEngine& GetSizeEngine() const { return m_sizeEngine; }
+
+    // Mouse presses and the context menu's commands.
+    void OnLButtonDown(UINT flags, POINT point);
+    void OnRButtonDown(UINT flags, POINT point);
+    void OnDisplayFolder();
+    void OnSelectSubtree();
+    void OnDeselectSubtree();
+    HMENU GetContextMenu() const { return m_contextMenu.GetSafeHmenu(); }
+
+private:
+    HTREEITEM InsertNewChild(const CString& text, HTREEITEM parent);
+    void SetCheck(HTREEITEM item, bool checked);
+    void SetBold(HTREEITEM item, bool bold);
+    void CollectBelow(HTREEITEM item);
+    HTREEITEM PressPrefix(POINT point, UINT& hitFlags);
+    void ApplySelectionChange(HTREEITEM item, bool check);
+    void ShowContextMenu(HTREEITEM item, POINT point);
+    void AppendCheckedDescendants(HTREEITEM item);
+
+    CMenu m_contextMenu;
+    CStatic* m_pStatus = nullptr;
+    CImageList m_imageList;
+    std::vector<CString> m_selectedPaths;
+    CSizeEngine m_sizeEngine;
+    CString m_lastStatus;
+};

@@ -1,0 +1,240 @@
+#include "tree/FolderTreeCtrl.h"
+
+#include "framework/UniqueHandle.h"
+
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace {
+
+constexpr int kTreeIconIds[] = {129, 130, 131, 132, 133, 5, 137};
+
+bool IsDotEntry(const wchar_t* name)
+{
+    return name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'));
+}
+
+bool EndsWithBackslash(const wchar_t* text)
+{
+    size_t length = wcslen(text);
+    return length > 0 && text[length - 1] == L'\\';
+}
+
+// The folder path with a final backslash, in a buffer of its own size.
+bool WithBackslash(const wchar_t* folder, PathBuffer& out)
+{
+    return FormatBounded(out, kPathCapacity, EndsWithBackslash(folder) ? L"%ls" : L"%ls\\", folder);
+}
+
+// A plain square, so that a missing icon still takes its place in the list
+// and every later image keeps its index.
+HICON MakePlaceholderIcon()
+{
+    BYTE andMask[32 * 32 / 8] = {};
+    BYTE xorMask[32 * 32 / 8];
+    for (BYTE& bits : xorMask)
+        bits = 0xFF;
+    return CreateIcon(GetModuleHandleW(nullptr), 32, 32, 1, 1, andMask, xorMask);
+}
+
+// Lists one folder: calls visit(entry, entryPath) for each entry that is a
+// folder the process can enter, other than "." and "..". An entry whose item
+// path (entry path and a backslash) would not fit is passed over: a cut path
+// could name another folder. visit returns false to stop.
+template <class Visit>
+void ForEachSubfolder(const wchar_t* folder, Visit visit)
+{
+    PathBuffer prefix;
+    PathBuffer pattern;
+    if (!WithBackslash(folder, prefix) || !FormatBounded(pattern, kPathCapacity, L"%ls*", prefix))
+        return;
+    WIN32_FIND_DATAW entry;
+    UniqueFindHandle search(FindFirstFileW(pattern, &entry));
+    if (!search)
+        return;
+    do {
+        // A file can never be entered: only folders are tried.
+        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || IsDotEntry(entry.cFileName))
+            continue;
+        PathBuffer entryPath;
+        if (!FormatBounded(entryPath, kPathCapacity - 1, L"%ls%ls", prefix, entry.cFileName))
+            continue;
+        if (CFolderTreeCtrl::CanEnterFolder(entryPath) && !visit(entry.cFileName))
+            return;
+    } while (FindNextFileW(search.get(), &entry));
+}
+
+} // namespace
+
+void CFolderTreeCtrl::InitImageList()
+{
+    m_imageList.Create(16, 16, ILC_COLOR8, 0, 0);
+    HINSTANCE module = GetModuleHandleW(nullptr);
+    for (int id : kTreeIconIds) {
+        HICON icon = LoadIconW(module, MAKEINTRESOURCEW(id)); // shared: never destroyed
+        if (icon) {
+            m_imageList.ReplaceIcon(-1, icon);
+            continue;
+        }
+        HICON placeholder = MakePlaceholderIcon();
+        m_imageList.ReplaceIcon(-1, placeholder);
+        DestroyIcon(placeholder);
+    }
+    SetImageList(m_imageList.GetSafeHandle(), TVSIL_NORMAL);
+}
+
+void CFolderTreeCtrl::InsertDrives()
+{
+    DWORD drives = GetLogicalDrives();
+    for (int bit = 0; bit < 26; ++bit) {
+        if (!(drives & (1u << bit)))
+            continue;
+        wchar_t root[] = {static_cast<wchar_t>(L'A' + bit), L':', L'\\', L'\0'};
+        InsertDrive(root);
+    }
+}
+
+void CFolderTreeCtrl::InsertDrive(const wchar_t* rootPath)
+{
+    wchar_t label[kShortTextCapacity] = {};
+    wchar_t text[kShortTextCapacity];
+    bool labelled = GetVolumeInformationW(rootPath, label, kShortTextCapacity, nullptr, nullptr, nullptr, nullptr,
+                                          0) &&
+                    label[0] != L'\0';
+    // A label too long for the item text falls back to the plain letter.
+    if (!labelled || !FormatBounded(text, kShortTextCapacity, L"%lc: [%ls]", rootPath[0], label))
+        FormatBounded(text, kShortTextCapacity, L"%lc:", rootPath[0]);
+    PopulateChildren(FindOrInsertChild(CString(text), TVI_ROOT));
+}
+
+HTREEITEM CFolderTreeCtrl::FindOrInsertChild(const CString& text, HTREEITEM parent)
+{
+    for (HTREEITEM child = GetChildItem(parent); child; child = GetNextSiblingItem(child)) {
+        if (GetItemText(child) == text)
+            return child;
+    }
+    return InsertNewChild(text, parent);
+}
+
+// A child that is known to have no item yet: its path is probed, and it gets
+// the folder images or, for a drive, the image of its drive type.
+HTREEITEM CFolderTreeCtrl::InsertNewChild(const CString& text, HTREEITEM parent)
+{
+    PathBuffer path;
+    if (parent == TVI_ROOT) {
+        FormatBounded(path, kPathCapacity, L"%lc:\\", text.IsEmpty() ? L'?' : text[0]);
+    } else {
+        PathBuffer parentPath;
+        // Room is kept for the backslash that ends the new item's own path.
+        if (!GetItemPath(parent, parentPath) ||
+            !FormatBounded(path, kPathCapacity - 1, L"%ls%ls", parentPath, text.GetString()))
+            return nullptr;
+    }
+    bool hasSubfolders = HasSubfolders(path);
+    if (parent != TVI_ROOT)
+        return InsertChildItem(parent, text, kImageFolderClosed, kImageFolderOpen, hasSubfolders);
+
+    int image = kImageDriveFixed;
+    switch (GetDriveTypeW(path)) {
+    case DRIVE_CDROM:
+        image = kImageDriveCdrom;
+        break;
+    case DRIVE_REMOVABLE:
+        image = path[0] == L'A' ? kImageDriveFloppy : kImageDriveRemovable;
+        break;
+    default:
+        break;
+    }
+    return InsertChildItem(TVI_ROOT, text, image, image, hasSubfolders);
+}
+
+HTREEITEM CFolderTreeCtrl::InsertChildItem(HTREEITEM parent, const CString& text, int image, int selectedImage,
+                                           bool hasSubfolders)
+{
+    UINT mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+    if (hasSubfolders)
+        mask |= TVIF_CHILDREN;
+    return InsertItem(mask, text, image, selectedImage, hasSubfolders ? 1 : 0, parent, TVI_LAST);
+}
+
+bool CFolderTreeCtrl::HasSubfolders(const wchar_t* path) const
+{
+    bool found = false;
+    ForEachSubfolder(path, [&](const wchar_t*) {
+        found = true;
+        return false;
+    });
+    return found;
+}
+
+bool CFolderTreeCtrl::CanEnterFolder(const wchar_t* entryPath)
+{
+    // The saved directory is measured rather than cut to a fixed buffer: a
+    // cut one could not be set back.
+    DWORD needed = GetCurrentDirectoryW(0, nullptr);
+    std::vector<wchar_t> saved(needed + 1);
+    DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(saved.size()), saved.data());
+    bool entered = SetCurrentDirectoryW(entryPath) != 0;
+    if (length > 0 && length < saved.size())
+        SetCurrentDirectoryW(saved.data());
+    return entered;
+}
+
+void CFolderTreeCtrl::PopulateChildren(HTREEITEM item)
+{
+    if (!item)
+        return;
+    PathBuffer path;
+    if (!GetItemPath(item, path))
+        return;
+
+    // Existing children are matched through an index built once, so a
+    // folder of thousands costs what its listing costs.
+    std::unordered_set<std::wstring> existing;
+    for (HTREEITEM child = GetChildItem(item); child; child = GetNextSiblingItem(child))
+        existing.emplace(GetItemText(child).GetString());
+
+    bool sawSubfolder = false;
+    ForEachSubfolder(path, [&](const wchar_t* name) {
+        sawSubfolder = true;
+        if (existing.emplace(name).second)
+            InsertNewChild(CString(name), item);
+        return true;
+    });
+    // Marking the checked item's subtree once after the listing leaves the
+    // same marks as marking it after every subfolder.
+    if (sawSubfolder && IsChecked(item))
+        CheckSubtree(item);
+}
+
+bool CFolderTreeCtrl::GetItemPath(HTREEITEM item, PathBuffer& path) const
+{
+    path[0] = L'\0';
+    if (!item || item == TVI_ROOT)
+        return false;
+    std::vector<CString> texts;
+    for (HTREEITEM level = item; level; level = GetParentItem(level))
+        texts.push_back(GetItemText(level));
+
+    const CString& drive = texts.back();
+    size_t length = 0;
+    auto append = [&](const wchar_t* part, size_t partLength) {
+        if (length + partLength >= kPathCapacity)
+            return false;
+        wmemcpy(path + length, part, partLength);
+        length += partLength;
+        path[length] = L'\0';
+        return true;
+    };
+    wchar_t root[] = {drive.IsEmpty() ? L'?' : drive[0], L':', L'\\'};
+    if (!append(root, 3))
+        return false;
+    for (auto text = texts.rbegin() + 1; text != texts.rend(); ++text) {
+        if (!append(text->GetString(), static_cast<size_t>(text->GetLength())) || !append(L"\\", 1)) {
+            path[0] = L'\0';
+            return false;
+        }
+    }
+    return true;
+}
