@@ -86,7 +86,7 @@ public:
     HMENU GetContextMenu() const { return m_contextMenu.GetSafeHmenu(); }
 
 private:
-    HTREEITEM InsertNewChild(const CString& text, HTREEITEM parent);
+    HTREEITEM InsertNewChild(const CString& text, HTREEITEM parent, const wchar_t* path);
     void SetCheck(HTREEITEM item, bool checked);
     void SetBold(HTREEITEM item, bool bold);
     void CollectBelow(HTREEITEM item);

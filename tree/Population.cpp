@@ -38,12 +38,13 @@ HICON MakePlaceholderIcon()
     return CreateIcon(GetModuleHandleW(nullptr), 32, 32, 1, 1, andMask, xorMask);
 }
 
-// Lists one folder: calls visit(entry, entryPath) for each entry that is a
-// folder the process can enter, other than "." and "..". An entry whose item
-// path (entry path and a backslash) would not fit is passed over: a cut path
-// could name another folder. visit returns false to stop.
+// Lists one folder: calls visit(name, entryPath) for each entry that the
+// listing reports as a folder, other than "." and "..". Files are never
+// offered, as they can never be entered. An entry whose item path (entry path
+// and a backslash) would not fit is passed over: a cut path could name
+// another folder. visit returns false to stop.
 template <class Visit>
-void ForEachSubfolder(const wchar_t* folder, Visit visit)
+void ForEachFolderEntry(const wchar_t* folder, Visit visit)
 {
     PathBuffer prefix;
     PathBuffer pattern;
@@ -54,13 +55,12 @@ void ForEachSubfolder(const wchar_t* folder, Visit visit)
     if (!search)
         return;
     do {
-        // A file can never be entered: only folders are tried.
         if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || IsDotEntry(entry.cFileName))
             continue;
         PathBuffer entryPath;
         if (!FormatBounded(entryPath, kPathCapacity - 1, L"%ls%ls", prefix, entry.cFileName))
             continue;
-        if (CFolderTreeCtrl::CanEnterFolder(entryPath) && !visit(entry.cFileName))
+        if (!visit(static_cast<const wchar_t*>(entry.cFileName), static_cast<const wchar_t*>(entryPath)))
             return;
     } while (FindNextFileW(search.get(), &entry));
 }
@@ -114,23 +114,23 @@ HTREEITEM CFolderTreeCtrl::FindOrInsertChild(const CString& text, HTREEITEM pare
         if (GetItemText(child) == text)
             return child;
     }
-    return InsertNewChild(text, parent);
-}
-
-// A child that is known to have no item yet: its path is probed, and it gets
-// the folder images or, for a drive, the image of its drive type.
-HTREEITEM CFolderTreeCtrl::InsertNewChild(const CString& text, HTREEITEM parent)
-{
     PathBuffer path;
     if (parent == TVI_ROOT) {
         FormatBounded(path, kPathCapacity, L"%lc:\\", text.IsEmpty() ? L'?' : text[0]);
     } else {
-        PathBuffer parentPath;
         // Room is kept for the backslash that ends the new item's own path.
+        PathBuffer parentPath;
         if (!GetItemPath(parent, parentPath) ||
             !FormatBounded(path, kPathCapacity - 1, L"%ls%ls", parentPath, text.GetString()))
             return nullptr;
     }
+    return InsertNewChild(text, parent, path);
+}
+
+// A child known to have no item yet, at the given path: the path is probed,
+// and the item gets the folder images or, for a drive, its drive type's.
+HTREEITEM CFolderTreeCtrl::InsertNewChild(const CString& text, HTREEITEM parent, const wchar_t* path)
+{
     bool hasSubfolders = HasSubfolders(path);
     if (parent != TVI_ROOT)
         return InsertChildItem(parent, text, kImageFolderClosed, kImageFolderOpen, hasSubfolders);
@@ -161,23 +161,29 @@ HTREEITEM CFolderTreeCtrl::InsertChildItem(HTREEITEM parent, const CString& text
 bool CFolderTreeCtrl::HasSubfolders(const wchar_t* path) const
 {
     bool found = false;
-    ForEachSubfolder(path, [&](const wchar_t*) {
-        found = true;
-        return false;
+    ForEachFolderEntry(path, [&](const wchar_t*, const wchar_t* entryPath) {
+        found = CanEnterFolder(entryPath);
+        return !found;
     });
     return found;
 }
 
 bool CFolderTreeCtrl::CanEnterFolder(const wchar_t* entryPath)
 {
-    // The saved directory is measured rather than cut to a fixed buffer: a
-    // cut one could not be set back.
-    DWORD needed = GetCurrentDirectoryW(0, nullptr);
-    std::vector<wchar_t> saved(needed + 1);
-    DWORD length = GetCurrentDirectoryW(static_cast<DWORD>(saved.size()), saved.data());
+    // A current directory too long for the buffer is measured and saved
+    // whole rather than cut: a cut one could not be set back.
+    wchar_t buffer[kPathCapacity];
+    std::vector<wchar_t> longer;
+    const wchar_t* saved = buffer;
+    DWORD length = GetCurrentDirectoryW(kPathCapacity, buffer);
+    if (length >= kPathCapacity) {
+        longer.resize(length + 1);
+        length = GetCurrentDirectoryW(length + 1, longer.data());
+        saved = longer.data();
+    }
     bool entered = SetCurrentDirectoryW(entryPath) != 0;
-    if (length > 0 && length < saved.size())
-        SetCurrentDirectoryW(saved.data());
+    if (length > 0)
+        SetCurrentDirectoryW(saved);
     return entered;
 }
 
@@ -190,21 +196,31 @@ void CFolderTreeCtrl::PopulateChildren(HTREEITEM item)
         return;
 
     // Existing children are matched through an index built once, so a
-    // folder of thousands costs what its listing costs.
+    // folder of thousands costs what its listing costs. A child that has its
+    // item already needs no probe; it is entered only when that can still
+    // decide whether the checked item's subtree gets marked.
     std::unordered_set<std::wstring> existing;
     for (HTREEITEM child = GetChildItem(item); child; child = GetNextSiblingItem(child))
         existing.emplace(GetItemText(child).GetString());
 
-    bool sawSubfolder = false;
-    ForEachSubfolder(path, [&](const wchar_t* name) {
-        sawSubfolder = true;
-        if (existing.emplace(name).second)
-            InsertNewChild(CString(name), item);
+    const bool checked = IsChecked(item);
+    bool enteredOne = false;
+    ForEachFolderEntry(path, [&](const wchar_t* name, const wchar_t* entryPath) {
+        bool known = existing.count(name) != 0;
+        if (known && (enteredOne || !checked))
+            return true;
+        if (!CanEnterFolder(entryPath))
+            return true;
+        enteredOne = true;
+        if (!known) {
+            existing.emplace(name);
+            InsertNewChild(CString(name), item, entryPath);
+        }
         return true;
     });
     // Marking the checked item's subtree once after the listing leaves the
     // same marks as marking it after every subfolder.
-    if (sawSubfolder && IsChecked(item))
+    if (enteredOne && checked)
         CheckSubtree(item);
 }
 
