@@ -1,0 +1,3 @@
+#include "app/QuarvelApp.h"
+
+CquarvelApp theApp;

@@ -1,0 +1,97 @@
+#include "app/QuarvelDlg.h"
+
+#include "app/AboutDlg.h"
+#include "framework/PaintDC.h"
+#include "res/resource.h"
+
+POINT MinimisedIconPosition(int clientWidth, int clientHeight, int iconWidth, int iconHeight)
+{
+    return POINT{(clientWidth - iconWidth + 1) / 2, (clientHeight - iconHeight + 1) / 2};
+}
+
+CquarvelDlg::CquarvelDlg()
+    : CDialog(IDD_MAIN_DIALOG),
+      // Shared icon at the large-icon size: never destroyed by the program.
+      m_appIcon(LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME)))
+{
+}
+
+const MessageMap* CquarvelDlg::GetMessageMap() const
+{
+    static const MessageMapEntry entries[] = {
+        ON_WM_SYSCOMMAND(CquarvelDlg, OnSysCommand),
+        ON_WM_PAINT(CquarvelDlg, OnPaint),
+        ON_WM_QUERYDRAGICON(CquarvelDlg, OnQueryDragIcon),
+        ON_WM_TIMER(CquarvelDlg, OnTimer),
+    };
+    static const MessageMap map{CDialog::GetMessageMap(), entries};
+    return &map;
+}
+
+void CquarvelDlg::DoDataExchange(CDataExchange* exchange)
+{
+    CDialog::DoDataExchange(exchange);
+    DDX_Control(exchange, IDC_FOLDER_TREE, m_treeCtrl);
+    DDX_Control(exchange, IDC_STATUS_TEXT, m_statusCtrl);
+}
+
+BOOL CquarvelDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+
+    if (HMENU systemMenu = GetSystemMenu(m_hWnd, FALSE)) {
+        CString aboutText;
+        aboutText.LoadString(IDS_ABOUTBOX);
+        if (!aboutText.IsEmpty()) {
+            AppendMenuW(systemMenu, MF_SEPARATOR, 0, nullptr);
+            AppendMenuW(systemMenu, MF_STRING, IDM_ABOUTBOX, aboutText);
+        }
+    }
+
+    SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_appIcon));
+    SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_appIcon));
+
+    // The status pointer is in place before the tree is filled and before
+    // the first timer message can arrive.
+    m_treeCtrl.InitImageList();
+    m_treeCtrl.SetStatusControl(&m_statusCtrl);
+    m_treeCtrl.InsertDrives();
+    SetTimer(m_hWnd, STATUS_TIMER_ID, kStatusTimerPeriodMs, nullptr);
+    return TRUE;
+}
+
+void CquarvelDlg::OnSysCommand(UINT id, LPARAM)
+{
+    // The four low bits of a system command are the system's own.
+    if ((id & 0xFFF0) == IDM_ABOUTBOX) {
+        CAboutDlg about;
+        about.DoModal();
+        return;
+    }
+    Default();
+}
+
+void CquarvelDlg::OnPaint()
+{
+    if (!IsIconic(m_hWnd)) {
+        Default();
+        return;
+    }
+    CPaintDC dc(this);
+    SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
+    RECT client;
+    GetClientRect(m_hWnd, &client);
+    POINT at = MinimisedIconPosition(client.right - client.left, client.bottom - client.top,
+                                     GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON));
+    DrawIcon(dc.GetSafeHdc(), at.x, at.y, m_appIcon);
+}
+
+HCURSOR CquarvelDlg::OnQueryDragIcon()
+{
+    return static_cast<HCURSOR>(m_appIcon);
+}
+
+void CquarvelDlg::OnTimer(UINT_PTR)
+{
+    m_treeCtrl.UpdateStatusText();
+}

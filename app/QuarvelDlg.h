@@ -1,0 +1,35 @@
+#pragma once
+
+#include "framework/Dialog.h"
+#include "framework/Static.h"
+#include "tree/FolderTreeCtrl.h"
+
+constexpr UINT_PTR STATUS_TIMER_ID = 100;
+constexpr UINT kStatusTimerPeriodMs = 800;
+
+// Where the minimised dialog draws its icon: centred, halved with signed
+// integer division that truncates toward zero.
+POINT MinimisedIconPosition(int clientWidth, int clientHeight, int iconWidth, int iconHeight);
+
+// The main window: the folder tree, the status line beneath it, OK and Cancel.
+class CquarvelDlg : public CDialog {
+public:
+    CquarvelDlg();
+    ~CquarvelDlg() override = default;
+
+    const MessageMap* GetMessageMap() const override;
+
+    void OnSysCommand(UINT id, LPARAM position);
+    void OnPaint();
+    HCURSOR OnQueryDragIcon();
+    void OnTimer(UINT_PTR id);
+
+protected:
+    void DoDataExchange(CDataExchange* exchange) override;
+    BOOL OnInitDialog() override;
+
+private:
+    HICON m_appIcon;
+    CFolderTreeCtrl m_treeCtrl;
+    CStatic m_statusCtrl;
+};
