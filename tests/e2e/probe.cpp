@@ -1,0 +1,190 @@
+// Reads what quarvel's window shows, from another process, as a user's
+// screen reader would: window and control texts, tree items with their marks
+// and where their check boxes are on the screen. Prints key=value lines.
+//
+//   probe window CAPTION        the window's rectangle, owner and enabled state
+//   probe controls              the main window's controls in tab order
+//   probe status                the status line's text
+//   probe items                 every tree item, depth first
+//   probe post CAPTION MSG WPARAM   posts a message to the window
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <string>
+
+namespace {
+
+HWND MainWindow()
+{
+    return FindWindowW(L"#32770", L"quarvel");
+}
+
+// Memory in the window's process, for messages that pass pointers.
+class RemoteBuffer {
+public:
+    RemoteBuffer(HWND window, size_t size) : m_size(size)
+    {
+        DWORD pid = 0;
+        GetWindowThreadProcessId(window, &pid);
+        m_process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+        m_remote = VirtualAllocEx(m_process, nullptr, size, MEM_COMMIT, PAGE_READWRITE);
+    }
+    ~RemoteBuffer()
+    {
+        VirtualFreeEx(m_process, m_remote, 0, MEM_RELEASE);
+        CloseHandle(m_process);
+    }
+    void* Address() const { return m_remote; }
+    void Write(const void* data, size_t size, size_t offset = 0) const
+    {
+        WriteProcessMemory(m_process, static_cast<char*>(m_remote) + offset, data, size, nullptr);
+    }
+    void Read(void* data, size_t size, size_t offset = 0) const
+    {
+        ReadProcessMemory(m_process, static_cast<char*>(m_remote) + offset, data, size, nullptr);
+    }
+
+private:
+    HANDLE m_process;
+    void* m_remote;
+    size_t m_size;
+};
+
+std::wstring ItemText(HWND tree, HTREEITEM item, UINT* state)
+{
+    constexpr size_t kTextChars = 1024;
+    RemoteBuffer remote(tree, sizeof(TVITEMW) + kTextChars * sizeof(wchar_t));
+    TVITEMW query{};
+    query.mask = TVIF_TEXT | TVIF_STATE | TVIF_HANDLE;
+    query.hItem = item;
+    query.stateMask = 0xFFFFFFFF;
+    query.pszText = reinterpret_cast<wchar_t*>(static_cast<char*>(remote.Address()) + sizeof(TVITEMW));
+    query.cchTextMax = kTextChars;
+    remote.Write(&query, sizeof query);
+    SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(remote.Address()));
+    remote.Read(&query, sizeof query);
+    wchar_t text[kTextChars] = {};
+    remote.Read(text, sizeof text - sizeof(wchar_t), sizeof(TVITEMW));
+    *state = query.state;
+    return text;
+}
+
+bool ItemRect(HWND tree, HTREEITEM item, RECT& rect)
+{
+    RemoteBuffer remote(tree, sizeof(RECT));
+    *reinterpret_cast<HTREEITEM*>(&rect) = item;
+    remote.Write(&rect, sizeof rect);
+    if (!SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(remote.Address())))
+        return false;
+    remote.Read(&rect, sizeof rect);
+    return true;
+}
+
+UINT HitFlags(HWND tree, POINT point, HTREEITEM* item)
+{
+    RemoteBuffer remote(tree, sizeof(TVHITTESTINFO));
+    TVHITTESTINFO hit{};
+    hit.pt = point;
+    remote.Write(&hit, sizeof hit);
+    *item = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(remote.Address())));
+    remote.Read(&hit, sizeof hit);
+    return hit.flags;
+}
+
+void PrintItems(HWND tree, HTREEITEM parent, int depth)
+{
+    for (HTREEITEM item = reinterpret_cast<HTREEITEM>(
+             SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(parent)));
+         item; item = reinterpret_cast<HTREEITEM>(
+                   SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)))) {
+        UINT state = 0;
+        std::wstring text = ItemText(tree, item, &state);
+        std::wprintf(L"item depth=%d state=0x%x text=%ls", depth, state, text.c_str());
+        RECT rect;
+        if (ItemRect(tree, item, rect)) {
+            // The check box lies left of the text: find it by hit tests.
+            int y = (rect.top + rect.bottom) / 2;
+            int first = -1, last = -1;
+            for (int x = 0; x < rect.left; ++x) {
+                HTREEITEM hitItem = nullptr;
+                if ((HitFlags(tree, POINT{x, y}, &hitItem) & TVHT_ONITEMSTATEICON) && hitItem == item) {
+                    if (first < 0)
+                        first = x;
+                    last = x;
+                }
+            }
+            POINT label{(rect.left + rect.right) / 2, y};
+            ClientToScreen(tree, &label);
+            std::wprintf(L" label=%ld,%ld", label.x, label.y);
+            if (first >= 0) {
+                POINT box{(first + last) / 2, y};
+                ClientToScreen(tree, &box);
+                std::wprintf(L" box=%ld,%ld", box.x, box.y);
+            }
+        }
+        std::wprintf(L"\n");
+        PrintItems(tree, item, depth + 1);
+    }
+}
+
+void PrintWindow(HWND window)
+{
+    RECT rect;
+    GetWindowRect(window, &rect);
+    wchar_t owner[256] = {};
+    if (HWND ownerWindow = GetWindow(window, GW_OWNER))
+        GetWindowTextW(ownerWindow, owner, 256);
+    std::wprintf(L"window rect=%ld,%ld,%ld,%ld enabled=%d visible=%d owner=%ls\n", rect.left, rect.top, rect.right,
+                 rect.bottom, IsWindowEnabled(window) ? 1 : 0, IsWindowVisible(window) ? 1 : 0, owner);
+}
+
+BOOL CALLBACK PrintControl(HWND control, LPARAM)
+{
+    wchar_t className[64] = {}, text[256] = {};
+    GetClassNameW(control, className, 64);
+    SendMessageW(control, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text));
+    RECT rect;
+    GetWindowRect(control, &rect);
+    std::wprintf(L"control id=%d class=%ls style=0x%08lx rect=%ld,%ld,%ld,%ld text=%ls\n", GetDlgCtrlID(control),
+                 className, static_cast<unsigned long>(GetWindowLongW(control, GWL_STYLE)), rect.left, rect.top,
+                 rect.right, rect.bottom, text);
+    return TRUE;
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    if (argc < 2)
+        return 2;
+    std::wstring command = argv[1];
+    if (command == L"window" && argc > 2) {
+        HWND window = FindWindowW(nullptr, argv[2]);
+        if (!window)
+            return 1;
+        PrintWindow(window);
+        return 0;
+    }
+    HWND main = MainWindow();
+    if (!main)
+        return 1;
+    if (command == L"controls") {
+        EnumChildWindows(main, PrintControl, 0);
+    } else if (command == L"status") {
+        wchar_t text[256] = {};
+        SendMessageW(GetDlgItem(main, 1001), WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text));
+        std::wprintf(L"status=%ls|\n", text);
+    } else if (command == L"items") {
+        PrintItems(GetDlgItem(main, 1000), TVI_ROOT, 0);
+    } else if (command == L"post" && argc > 4) {
+        HWND window = FindWindowW(nullptr, argv[2]);
+        PostMessageW(window, static_cast<UINT>(wcstoul(argv[3], nullptr, 0)), wcstoul(argv[4], nullptr, 0), 0);
+    } else {
+        return 2;
+    }
+    std::fflush(stdout);
+    return 0;
+}

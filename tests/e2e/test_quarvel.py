@@ -1,0 +1,234 @@
+#!/usr/bin/env python3
+"""End-to-end tests: the real quarvel.exe under Wine on a virtual display,
+clicked with real X mouse events (xdotool) and read from outside the process
+(probe.exe), as a user would see it.
+
+Run by CTest from make test, which prepares the e2e Wine prefix with its
+fixture drives K: [Data] and L: and a display of its own.
+"""
+import os
+import re
+import subprocess
+import time
+import unittest
+from pathlib import Path
+
+BUILD = Path(os.environ["QUARVEL_BUILD"])
+PREFIX = Path(os.environ["QUARVEL_WINE_ROOT"]) / "e2e"
+ARTIFACTS = BUILD / "artifacts"
+ENV = dict(os.environ, WINEPREFIX=str(PREFIX), DISPLAY=os.environ["QUARVEL_E2E_DISPLAY"], WINEDEBUG="-all")
+
+EMPTY_STATUS = "0 selected folder(s)   "
+
+
+def wine(*args, timeout=30):
+    return subprocess.run(["wine", *map(str, args)], env=ENV, capture_output=True, text=True, timeout=timeout,
+                          stdin=subprocess.DEVNULL)
+
+
+def probe(*args):
+    result = wine(BUILD / "tests" / "probe.exe", *args)
+    return result.returncode, result.stdout.replace("\r", "")
+
+
+def status():
+    code, out = probe("status")
+    match = re.search(r"^status=(.*)\|$", out, re.M)
+    return match.group(1) if match else None
+
+
+def window(caption):
+    code, out = probe("window", caption)
+    if code != 0:
+        return None
+    match = re.search(r"rect=(-?\d+),(-?\d+),(-?\d+),(-?\d+) enabled=(\d) visible=(\d) owner=(.*)$", out, re.M)
+    left, top, right, bottom, enabled, visible, owner = match.groups()
+    return {"rect": tuple(map(int, (left, top, right, bottom))), "enabled": enabled == "1", "owner": owner}
+
+
+def items():
+    """Tree items in depth-first order: (depth, text, state, label point, box point or None)."""
+    code, out = probe("items")
+    found = []
+    for line in out.splitlines():
+        match = re.match(r"item depth=(\d+) state=0x([0-9a-f]+) text=(.*?)(?: label=(\d+),(\d+))?(?: box=(\d+),(\d+))?$",
+                         line)
+        if match:
+            depth, state, text, lx, ly, bx, by = match.groups()
+            found.append({"depth": int(depth), "state": int(state, 16), "text": text,
+                          "label": (int(lx), int(ly)) if lx else None, "box": (int(bx), int(by)) if bx else None})
+    return found
+
+
+def item(path):
+    """The item reached by these texts from the top, e.g. ("K: [Data]", "Docs")."""
+    depth, found = 0, None
+    for entry in items():
+        if entry["depth"] == depth and depth < len(path) and entry["text"] == path[depth]:
+            found = entry
+            depth += 1
+            if depth == len(path):
+                return found
+    return None
+
+
+def xdotool(*args):
+    subprocess.run(["xdotool", *map(str, args)], env=ENV, check=True, timeout=10)
+
+
+def click(point, button=1):
+    xdotool("mousemove", point[0], point[1])
+    time.sleep(0.1)
+    xdotool("click", button)
+
+
+def wait_for(predicate, timeout=20.0, step=0.2):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(step)
+    return predicate()
+
+
+def screenshot(name, rect):
+    ARTIFACTS.mkdir(parents=True, exist_ok=True)
+    left, top, right, bottom = rect
+    path = ARTIFACTS / name
+    subprocess.run(["import", "-window", "root", "-crop", f"{right - left}x{bottom - top}+{left}+{top}", str(path)],
+                   env=ENV, check=True, timeout=20)
+    return path
+
+
+def settled_status(expected, timeout=30.0):
+    """Waits until the status line reads expected (the walk has ended)."""
+    return wait_for(lambda: status() == expected, timeout=timeout, step=0.3)
+
+
+class QuarvelWindow(unittest.TestCase):
+    def setUp(self):
+        self.process = subprocess.Popen(["wine", str(BUILD / "app" / "quarvel.exe")], env=ENV,
+                                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                        stderr=subprocess.DEVNULL)
+        self.main = wait_for(lambda: window("quarvel"), timeout=30)
+        self.assertIsNotNone(self.main, "the window quarvel did not appear")
+        self.first_status = status()
+
+    def tearDown(self):
+        if self.process.poll() is None:
+            probe("post", "quarvel", "0x0010", "0")  # WM_CLOSE
+            try:
+                self.process.wait(timeout=20)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+
+    def box(self, *path):
+        entry = wait_for(lambda: item(path), timeout=10)
+        self.assertIsNotNone(entry, f"no item {path}")
+        self.assertIsNotNone(entry["box"], f"no check box found for {path}")
+        return entry
+
+    def expand(self, *path):
+        """Clicks the label of a shown item: it is listed again and expands."""
+        entry = wait_for(lambda: item(path), timeout=10)
+        self.assertIsNotNone(entry and entry["label"], f"item {path} is not shown")
+        click(entry["label"])
+        child_shown = lambda: next((e for e in items() if e["depth"] == len(path) and e["label"]), None)
+        self.assertIsNotNone(wait_for(child_shown, timeout=10), f"{path} did not expand")
+
+    def button(self, text):
+        code, out = probe("controls")
+        match = re.search(r"class=Button .*rect=(\d+),(\d+),(\d+),(\d+) text=" + re.escape(text) + "$", out, re.M)
+        left, top, right, bottom = map(int, match.groups())
+        return ((left + right) // 2, (top + bottom) // 2)
+
+
+class StartAndShell(QuarvelWindow):
+    def test_controls_drives_and_first_status(self):
+        code, out = probe("controls")
+        controls = re.findall(r"control id=(-?\d+) class=(\S+) style=0x([0-9a-f]+) rect=\S+ text=(.*)$", out, re.M)
+        self.assertEqual([(int(i), c, t) for i, c, _, t in controls],
+                         [(2, "Button", "Cancel"), (1, "Button", "OK"), (1000, "SysTreeView32", ""),
+                          (1001, "Static", self.first_status)])
+        self.assertEqual(self.first_status, "", "the status line must be empty until the first refresh")
+        self.assertTrue(settled_status(EMPTY_STATUS, timeout=5), status())
+
+        tops = [entry["text"] for entry in items() if entry["depth"] == 0]
+        self.assertEqual(tops, ["C:", "K: [Data]", "L:", "Y:"])
+        k_children = []
+        started = False
+        for entry in items():
+            if entry["depth"] == 0:
+                started = entry["text"] == "K: [Data]"
+            elif started and entry["depth"] == 1:
+                k_children.append(entry["text"])
+        self.assertEqual(sorted(k_children), ["Big", "Docs", "Media"])
+        screenshot("main-window.png", self.main["rect"])
+
+    def test_system_menu_about_opens_the_about_box_over_the_disabled_main_window(self):
+        # 0x0013: the four low bits are the system's own and do not matter.
+        probe("post", "quarvel", "0x0112", "0x0013")  # WM_SYSCOMMAND
+        about = wait_for(lambda: window("About quarvel"), timeout=10)
+        self.assertIsNotNone(about, "the About box did not open")
+        self.assertEqual(about["owner"], "quarvel")
+        self.assertFalse(window("quarvel")["enabled"])
+        time.sleep(0.5)
+        screenshot("about-box.png", about["rect"])
+        probe("post", "About quarvel", "0x0111", "1")  # WM_COMMAND IDOK
+        self.assertTrue(wait_for(lambda: window("About quarvel") is None, timeout=10))
+        self.assertTrue(window("quarvel")["enabled"])
+
+    def test_closing_during_a_long_walk_ends_at_once_and_the_process_when_the_worker_stops(self):
+        self.expand("K: [Data]")
+        click(self.box("K: [Data]", "Big")["box"])
+        self.assertTrue(wait_for(lambda: (status() or "").startswith("1 selected folder(s)"), timeout=10))
+        self.assertNotEqual(status(), "1 selected folder(s)   117.19 KB", "the walk ended before the close")
+        click(self.button("Cancel"))
+        closed = time.monotonic()
+        self.assertTrue(wait_for(lambda: window("quarvel") is None, timeout=5, step=0.05))
+        self.process.wait(timeout=20)
+        self.assertLess(time.monotonic() - closed, 10)
+
+
+class Selection(QuarvelWindow):
+    def test_ticking_and_unticking_folders_shows_count_and_total(self):
+        self.expand("K: [Data]")
+        click(self.box("K: [Data]", "Docs")["box"])
+        self.assertTrue(settled_status("1 selected folder(s)   1.50 KB"), status())
+        click(self.box("K: [Data]", "Media")["box"])
+        self.assertTrue(settled_status("2 selected folder(s)   1.50 MB"), status())
+        screenshot("two-ticked.png", self.main["rect"])
+        click(self.box("K: [Data]", "Docs")["box"])
+        self.assertTrue(settled_status("1 selected folder(s)   1.50 MB"), status())
+        self.assertEqual(self.box("K: [Data]", "Docs")["state"] & 0xF000, 0x1000)
+
+    def test_ticking_a_whole_drive_counts_one_folder(self):
+        click(self.box("K: [Data]")["box"])
+        self.assertTrue(settled_status("1 selected folder(s)   1.62 MB"), status())
+        for path in (("K: [Data]", "Docs"), ("K: [Data]", "Media"), ("K: [Data]", "Big")):
+            self.assertEqual(item(path)["state"] & 0xF000, 0x2000, path)
+
+    def test_subtree_tick_and_untick_from_the_context_menu(self):
+        self.expand("K: [Data]")
+        click(self.box("K: [Data]", "Docs")["label"], button=3)
+        time.sleep(0.7)
+        xdotool("key", "Down", "Down", "Return")  # past the separator to the select entry
+        self.assertTrue(settled_status("1 selected folder(s)   1.50 KB"), status())
+        docs = self.box("K: [Data]", "Docs")
+        self.assertEqual(docs["state"] & 0xF000, 0x2000)
+        click(docs["label"], button=3)
+        time.sleep(0.7)
+        xdotool("key", "Down", "Down", "Return")
+        self.assertTrue(settled_status(EMPTY_STATUS), status())
+
+    def test_label_press_expands_and_lists_subfolders(self):
+        self.expand("K: [Data]")
+        click(self.box("K: [Data]", "Docs")["label"])
+        old = wait_for(lambda: item(("K: [Data]", "Docs", "Old")), timeout=10)
+        self.assertIsNotNone(old, "Docs was not populated by the press")
+        self.assertIsNotNone(old["label"], "Docs did not expand")
+
+
+if __name__ == "__main__":
+    unittest.main()
