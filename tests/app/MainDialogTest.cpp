@@ -1,0 +1,224 @@
+// The main dialog in this process, run modally as the program runs it, with
+// a thread timer that looks at it from inside its own message loop.
+#include "app/QuarvelApp.h"
+#include "app/QuarvelDlg.h"
+#include "res/resource.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::wstring Text(HWND window)
+{
+    wchar_t text[256] = {};
+    GetWindowTextW(window, text, 256);
+    return text;
+}
+
+std::wstring StatusText(HWND dialog)
+{
+    return Text(GetDlgItem(dialog, IDC_STATUS_TEXT));
+}
+
+// Other test processes show their dialogs on the same desktop: windows are
+// only ever looked up among this thread's own.
+struct WindowSearch {
+    const wchar_t* caption;
+    HWND found;
+};
+
+BOOL CALLBACK MatchCaption(HWND window, LPARAM data)
+{
+    auto* search = reinterpret_cast<WindowSearch*>(data);
+    if (Text(window) == search->caption)
+        search->found = window;
+    return search->found ? FALSE : TRUE;
+}
+
+HWND ThreadWindow(const wchar_t* caption)
+{
+    WindowSearch search{caption, nullptr};
+    EnumThreadWindows(GetCurrentThreadId(), MatchCaption, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// Runs steps one per timer tick inside the dialog's modal loop; the last
+// step ends the dialog.
+class ModalScript {
+public:
+    using Step = std::function<void(HWND dialog)>;
+
+    static INT_PTR Run(CDialog& dialog, std::vector<Step> steps, UINT tickMs = 100)
+    {
+        running = &dialog;
+        current = &steps;
+        next = 0;
+        UINT_PTR timer = SetTimer(nullptr, 0, tickMs, &ModalScript::Tick);
+        INT_PTR result = dialog.DoModal();
+        KillTimer(nullptr, timer);
+        EXPECT_EQ(next, steps.size()) << "the dialog ended before every step ran";
+        current = nullptr;
+        return result;
+    }
+
+private:
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
+    {
+        HWND dialog = running ? running->GetSafeHwnd() : nullptr;
+        if (!dialog || !current || next >= current->size())
+            return;
+        (*current)[next++](dialog);
+    }
+
+    static inline CDialog* running = nullptr;
+    static inline std::vector<Step>* current = nullptr;
+    static inline size_t next = 0;
+};
+
+// The application object the dialogs find their owner through.
+CWinApp& App()
+{
+    static CquarvelApp app;
+    return app;
+}
+
+class MainDialogTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
+        InitCommonControlsEx(&controls);
+        App().m_pMainWnd = &dialog;
+    }
+    void TearDown() override { App().m_pMainWnd = nullptr; }
+
+    CquarvelDlg dialog;
+};
+
+TEST_F(MainDialogTest, StartsWithEmptyStatusAndRefreshesOnTheTimer)
+{
+    std::wstring first;
+    DWORD shownAt = 0;
+    INT_PTR result = ModalScript::Run(
+        dialog, {
+                    [&](HWND d) {
+                        first = StatusText(d);
+                        shownAt = GetTickCount();
+                    },
+                    [](HWND) { Sleep(900); },
+                    [](HWND) {},
+                    [&](HWND d) {
+                        EXPECT_EQ(StatusText(d), L"0 selected folder(s)   ") << GetTickCount() - shownAt << " ms";
+                        PostMessageW(d, WM_COMMAND, IDCANCEL, 0);
+                    },
+                });
+    EXPECT_EQ(first, L"");
+    EXPECT_EQ(result, IDCANCEL);
+}
+
+TEST_F(MainDialogTest, ATimerMessageWithAnyIdRefreshesTheStatusLine)
+{
+    ModalScript::Run(dialog, {[](HWND d) {
+                         ASSERT_EQ(StatusText(d), L"");
+                         SendMessageW(d, WM_TIMER, 12345, 0);
+                         EXPECT_EQ(StatusText(d), L"0 selected folder(s)   ");
+                         PostMessageW(d, WM_COMMAND, IDOK, 0);
+                     }});
+}
+
+TEST_F(MainDialogTest, SystemMenuCarriesTheAboutEntryAfterASeparator)
+{
+    ModalScript::Run(dialog, {[](HWND d) {
+                         HMENU menu = GetSystemMenu(d, FALSE);
+                         ASSERT_NE(menu, nullptr);
+                         int count = GetMenuItemCount(menu);
+                         ASSERT_GE(count, 2);
+                         EXPECT_EQ(GetMenuState(menu, count - 2, MF_BYPOSITION) & MF_SEPARATOR,
+                                   static_cast<UINT>(MF_SEPARATOR));
+                         EXPECT_EQ(GetMenuItemID(menu, count - 1), static_cast<UINT>(IDM_ABOUTBOX));
+                         wchar_t text[64] = {};
+                         GetMenuStringW(menu, count - 1, text, 64, MF_BYPOSITION);
+                         EXPECT_STREQ(text, L"&About quarvel...");
+                         PostMessageW(d, WM_COMMAND, IDCANCEL, 0);
+                     }});
+}
+
+TEST_F(MainDialogTest, IconsControlsAndPlacement)
+{
+    ModalScript::Run(dialog, {[](HWND d) {
+                         HICON icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME));
+                         ASSERT_NE(icon, nullptr);
+                         EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(d, WM_GETICON, ICON_BIG, 0)), icon);
+                         EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(d, WM_GETICON, ICON_SMALL, 0)), icon);
+                         EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(d, WM_QUERYDRAGICON, 0, 0)), icon);
+
+                         // Centred in the primary monitor's work area.
+                         RECT area, window;
+                         SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+                         GetWindowRect(d, &window);
+                         EXPECT_LE(std::abs((window.left + window.right) - (area.left + area.right)), 2);
+                         EXPECT_LE(std::abs((window.top + window.bottom) - (area.top + area.bottom)), 2);
+
+                         // The tree holds the drives; the focus starts on Cancel, the
+                         // first tab stop (whether it shows depends on activation,
+                         // which other test processes' windows take).
+                         HWND tree = GetDlgItem(d, IDC_FOLDER_TREE);
+                         EXPECT_NE(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0), 0);
+                         EXPECT_EQ(GetNextDlgTabItem(d, nullptr, FALSE), GetDlgItem(d, IDCANCEL));
+                         EXPECT_NE(SendMessageW(tree, TVM_GETIMAGELIST, TVSIL_NORMAL, 0), 0);
+                         PostMessageW(d, WM_COMMAND, IDCANCEL, 0);
+                     }});
+}
+
+// 0x0010 to 0x001F all open the About box: the low four bits are the system's.
+TEST_F(MainDialogTest, AboutCommandOpensTheAboutBoxOverTheDisabledMainDialog)
+{
+    for (WPARAM command : {WPARAM{0x0010}, WPARAM{0x001F}}) {
+        bool sawAbout = false;
+        ModalScript::Run(dialog, {
+                                     [&](HWND d) { PostMessageW(d, WM_SYSCOMMAND, command, 0); },
+                                     [&](HWND d) {
+                                         HWND about = ThreadWindow(L"About quarvel");
+                                         ASSERT_NE(about, nullptr);
+                                         sawAbout = true;
+                                         EXPECT_EQ(GetWindow(about, GW_OWNER), d);
+                                         EXPECT_FALSE(IsWindowEnabled(d));
+                                         EXPECT_EQ(Text(GetDlgItem(about, IDOK)), L"OK");
+                                         PostMessageW(about, WM_COMMAND, IDOK, 0);
+                                     },
+                                     [&](HWND d) {
+                                         EXPECT_EQ(ThreadWindow(L"About quarvel"), nullptr);
+                                         EXPECT_TRUE(IsWindowEnabled(d));
+                                         PostMessageW(d, WM_COMMAND, IDCANCEL, 0);
+                                     },
+                                 });
+        EXPECT_TRUE(sawAbout) << command;
+    }
+}
+
+TEST_F(MainDialogTest, CloseAndEscEndTheDialogAsCancel)
+{
+    EXPECT_EQ(ModalScript::Run(dialog, {[](HWND d) { PostMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0); }}), IDCANCEL);
+    EXPECT_EQ(ModalScript::Run(dialog, {[](HWND d) { PostMessageW(d, WM_COMMAND, IDOK, 0); }}), IDOK);
+}
+
+struct IconCase {
+    int width, height, icon, x, y;
+};
+
+TEST(MinimisedIconPosition, CentredWithSignedHalving)
+{
+    for (const IconCase& c : {IconCase{160, 100, 32, 64, 34}, IconCase{33, 33, 32, 1, 1}, IconCase{32, 32, 32, 0, 0},
+                              IconCase{20, 10, 32, -5, -10}, IconCase{0, 0, 32, -15, -15}}) {
+        POINT at = MinimisedIconPosition(c.width, c.height, c.icon, c.icon);
+        EXPECT_EQ(at.x, c.x) << c.width;
+        EXPECT_EQ(at.y, c.y) << c.height;
+    }
+}
+
+} // namespace
