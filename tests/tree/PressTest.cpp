@@ -304,6 +304,33 @@ TEST_F(PressTest, LongFolderNameGivesAShortenedLabel)
     EXPECT_LE(entries[0].text.size(), 99u);
 }
 
+LRESULT CALLBACK CountSetText(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR count)
+{
+    if (message == WM_SETTEXT)
+        ++*reinterpret_cast<int*>(count);
+    return DefSubclassProc(window, message, wParam, lParam);
+}
+
+TEST_F(PressTest, StatusLineIsHandedOnlyAChangedText)
+{
+    int setTexts = 0;
+    ASSERT_TRUE(SetWindowSubclass(status, CountSetText, 7, reinterpret_cast<DWORD_PTR>(&setTexts)));
+    // The earlier presses already showed the empty selection.
+    ASSERT_EQ(StatusText(), L"0 selected folder(s)   ");
+    tree.UpdateStatusText();
+    tree.UpdateStatusText();
+    EXPECT_EQ(setTexts, 0);
+    PressBox(workItem);
+    EXPECT_EQ(SettledStatus(), L"1 selected folder(s)   3.50 KB");
+    int afterTick = setTexts;
+    EXPECT_GE(afterTick, 1);
+    EXPECT_LE(afterTick, 2); // the count, then the finished total if the walk was still going
+    tree.UpdateStatusText();
+    tree.UpdateStatusText();
+    EXPECT_EQ(setTexts, afterTick);
+    RemoveWindowSubclass(status, CountSetText, 7);
+}
+
 struct Snapshot {
     std::string marks;
     std::vector<std::wstring> selected;
