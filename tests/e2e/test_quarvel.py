@@ -225,6 +225,18 @@ class Selection(QuarvelWindow):
         xdotool("key", "Down", "Down", "Return")
         self.assertTrue(settled_status(EMPTY_STATUS), status())
 
+    def test_display_folder_opens_the_folder_in_the_shell(self):
+        self.expand("K: [Data]")
+        click(self.box("K: [Data]", "Docs")["label"], button=3)
+        time.sleep(0.7)
+        xdotool("key", "Down", "Return")  # the first entry, "Display Folder Docs   "
+        shell = wait_for(lambda: window("Docs"), timeout=20)
+        self.assertIsNotNone(shell, "no file browser window for Docs")
+        screenshot("display-folder.png", shell["rect"])
+        probe("post", "Docs", "0x0010", "0")  # WM_CLOSE, so no later click lands on it
+        self.assertTrue(wait_for(lambda: window("Docs") is None, timeout=10))
+        self.assertEqual(status(), EMPTY_STATUS, "opening the folder changed the selection")
+
     def test_label_press_expands_and_lists_subfolders(self):
         self.expand("K: [Data]")
         click(self.box("K: [Data]", "Docs")["label"])
