@@ -1,5 +1,7 @@
 #include "size/SizeEngine.h"
 
+#include "framework/DirectoryEntry.h"
+
 #include <string>
 #include <vector>
 
@@ -13,11 +15,6 @@ struct Level {
     WIN32_FIND_DATAW entry{};
     bool entryPending = true;
 };
-
-bool IsDotEntry(const wchar_t* name)
-{
-    return (name[0] == L'.' && name[1] == L'\0') || (name[0] == L'.' && name[1] == L'.' && name[2] == L'\0');
-}
 
 // Basic info skips the short name, and a large fetch asks for more entries
 // per call; the four fields the walk reads are the same.

@@ -1,5 +1,6 @@
 #include "tree/FolderTreeCtrl.h"
 
+#include "framework/DirectoryEntry.h"
 #include "framework/UniqueHandle.h"
 
 #include <string>
@@ -9,11 +10,6 @@
 namespace {
 
 constexpr int kTreeIconIds[] = {129, 130, 131, 132, 133, 5, 137};
-
-bool IsDotEntry(const wchar_t* name)
-{
-    return name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'));
-}
 
 bool EndsWithBackslash(const wchar_t* text)
 {

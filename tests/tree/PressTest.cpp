@@ -114,7 +114,7 @@ public:
     // The finished total, as the status line then shows it.
     std::wstring SettledStatus()
     {
-        EXPECT_TRUE(const_cast<CSizeEngine&>(tree.GetSizeEngine()).WaitForWorker(30000));
+        EXPECT_TRUE(tree.GetSizeEngine().WaitForWorker(30000));
         tree.UpdateStatusText();
         return StatusText();
     }
