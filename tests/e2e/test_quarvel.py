@@ -111,9 +111,19 @@ class QuarvelWindow(unittest.TestCase):
         self.process = subprocess.Popen(["wine", str(BUILD / "app" / "quarvel.exe")], env=ENV,
                                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
-        self.main = wait_for(lambda: window("quarvel"), timeout=30)
+        # The window is created after the last look that did not find it, and
+        # its first status refresh comes 800 ms after that at the earliest: a
+        # status read that ends before then must find the line empty.
+        self.main, last_miss, deadline = None, None, time.monotonic() + 30
+        while self.main is None and time.monotonic() < deadline:
+            look = time.monotonic()
+            self.main = window("quarvel")
+            if self.main is None:
+                last_miss = look
+                time.sleep(0.05)
         self.assertIsNotNone(self.main, "the window quarvel did not appear")
         self.first_status = status()
+        self.first_status_in_time = last_miss is not None and time.monotonic() < last_miss + 0.8
 
     def tearDown(self):
         if self.process.poll() is None:
@@ -148,10 +158,12 @@ class StartAndShell(QuarvelWindow):
     def test_controls_drives_and_first_status(self):
         code, out = probe("controls")
         controls = re.findall(r"control id=(-?\d+) class=(\S+) style=0x([0-9a-f]+) rect=\S+ text=(.*)$", out, re.M)
-        self.assertEqual([(int(i), c, t) for i, c, _, t in controls],
-                         [(2, "Button", "Cancel"), (1, "Button", "OK"), (1000, "SysTreeView32", ""),
-                          (1001, "Static", self.first_status)])
-        self.assertEqual(self.first_status, "", "the status line must be empty until the first refresh")
+        self.assertEqual([(int(i), c, t) for i, c, _, t in controls][:3],
+                         [(2, "Button", "Cancel"), (1, "Button", "OK"), (1000, "SysTreeView32", "")])
+        self.assertEqual([(int(i), c) for i, c, _, _ in controls][3:], [(1001, "Static")])
+        self.assertIn(controls[3][3], ("", EMPTY_STATUS))
+        if self.first_status_in_time:
+            self.assertEqual(self.first_status, "", "the status line must be empty until the first refresh")
         self.assertTrue(settled_status(EMPTY_STATUS, timeout=5), status())
 
         tops = [entry["text"] for entry in items() if entry["depth"] == 0]
