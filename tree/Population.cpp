@@ -1,6 +1,7 @@
 #include "tree/FolderTreeCtrl.h"
 
 #include "framework/DirectoryEntry.h"
+#include "framework/Icon.h"
 #include "framework/UniqueHandle.h"
 
 #include <string>
@@ -25,13 +26,13 @@ bool WithBackslash(const wchar_t* folder, PathBuffer& out)
 
 // A plain square, so that a missing icon still takes its place in the list
 // and every later image keeps its index.
-HICON MakePlaceholderIcon()
+UniqueIcon MakePlaceholderIcon()
 {
     BYTE andMask[32 * 32 / 8] = {};
     BYTE xorMask[32 * 32 / 8];
     for (BYTE& bits : xorMask)
         bits = 0xFF;
-    return CreateIcon(GetModuleHandleW(nullptr), 32, 32, 1, 1, andMask, xorMask);
+    return UniqueIcon(CreateIcon(GetModuleHandleW(nullptr), 32, 32, 1, 1, andMask, xorMask));
 }
 
 // Lists one folder: calls visit(name, entryPath) for each entry that the
@@ -73,9 +74,8 @@ void CFolderTreeCtrl::InitImageList()
             m_imageList.ReplaceIcon(-1, icon);
             continue;
         }
-        HICON placeholder = MakePlaceholderIcon();
-        m_imageList.ReplaceIcon(-1, placeholder);
-        DestroyIcon(placeholder);
+        UniqueIcon placeholder = MakePlaceholderIcon();
+        m_imageList.ReplaceIcon(-1, placeholder.get()); // the list keeps its own copy
     }
     SetImageList(m_imageList.GetSafeHandle(), TVSIL_NORMAL);
 }
