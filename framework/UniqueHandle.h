@@ -57,3 +57,4 @@ struct KernelHandleTraits {
 
 using UniqueFindHandle = UniqueHandle<FindHandleTraits>;
 using UniqueThreadHandle = UniqueHandle<KernelHandleTraits>;
+using UniqueKernelHandle = UniqueHandle<KernelHandleTraits>;

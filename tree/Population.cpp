@@ -1,6 +1,7 @@
 #include "tree/FolderTreeCtrl.h"
 
-#include "framework/DirectoryEntry.h"
+#include "framework/DirectoryListing.h"
+#include "framework/FolderAccess.h"
 #include "framework/Icon.h"
 #include "framework/UniqueHandle.h"
 
@@ -36,30 +37,26 @@ UniqueIcon MakePlaceholderIcon()
 }
 
 // Lists one folder: calls visit(name, entryPath) for each entry that the
-// listing reports as a folder, other than "." and "..". Files are never
-// offered, as they can never be entered. An entry whose item path (entry path
-// and a backslash) would not fit is passed over: a cut path could name
-// another folder. visit returns false to stop.
+// listing reports as a folder. Files are never offered, as they can never be
+// entered. An entry whose item path (entry path and a backslash) would not
+// fit is passed over: a cut path could name another folder. visit returns
+// false to stop.
 template <class Visit>
 void ForEachFolderEntry(const wchar_t* folder, Visit visit)
 {
     PathBuffer prefix;
-    PathBuffer pattern;
-    if (!WithBackslash(folder, prefix) || !FormatBounded(pattern, kPathCapacity, L"%ls*", prefix))
+    if (!WithBackslash(folder, prefix))
         return;
-    WIN32_FIND_DATAW entry;
-    UniqueFindHandle search(FindFirstFileW(pattern, &entry));
-    if (!search)
-        return;
-    do {
-        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || IsDotEntry(entry.cFileName))
+    DirectoryListing listing(prefix);
+    while (const WIN32_FIND_DATAW* entry = listing.Next()) {
+        if (!(entry->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
             continue;
         PathBuffer entryPath;
-        if (!FormatBounded(entryPath, kPathCapacity - 1, L"%ls%ls", prefix, entry.cFileName))
+        if (!FormatBounded(entryPath, kPathCapacity - 1, L"%ls%ls", prefix, entry->cFileName))
             continue;
-        if (!visit(static_cast<const wchar_t*>(entry.cFileName), static_cast<const wchar_t*>(entryPath)))
+        if (!visit(static_cast<const wchar_t*>(entry->cFileName), static_cast<const wchar_t*>(entryPath)))
             return;
-    } while (FindNextFileW(search.get(), &entry));
+    }
 }
 
 } // namespace
@@ -164,23 +161,12 @@ bool CFolderTreeCtrl::HasSubfolders(const wchar_t* path) const
     return found;
 }
 
+// The answer SetCurrentDirectoryW would give, without changing the current
+// directory: nothing else may see it change, and a path past the Windows
+// limit must never reach it.
 bool CFolderTreeCtrl::CanEnterFolder(const wchar_t* entryPath)
 {
-    // A current directory too long for the buffer is measured and saved
-    // whole rather than cut: a cut one could not be set back.
-    wchar_t buffer[kPathCapacity];
-    std::vector<wchar_t> longer;
-    const wchar_t* saved = buffer;
-    DWORD length = GetCurrentDirectoryW(kPathCapacity, buffer);
-    if (length >= kPathCapacity) {
-        longer.resize(length + 1);
-        length = GetCurrentDirectoryW(length + 1, longer.data());
-        saved = longer.data();
-    }
-    bool entered = SetCurrentDirectoryW(entryPath) != 0;
-    if (length > 0)
-        SetCurrentDirectoryW(saved);
-    return entered;
+    return CanOpenAsCurrentDirectory(entryPath);
 }
 
 void CFolderTreeCtrl::PopulateChildren(HTREEITEM item)

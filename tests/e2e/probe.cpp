@@ -11,6 +11,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cwchar>
 #include <string>
@@ -116,7 +117,9 @@ void PrintItems(HWND tree, HTREEITEM parent, int depth)
                     last = x;
                 }
             }
-            POINT label{(rect.left + rect.right) / 2, y};
+            // Near the start of the text, so a long name's label is hit
+            // where the tree shows it.
+            POINT label{rect.left + std::min<LONG>((rect.right - rect.left) / 2, 12), y};
             ClientToScreen(tree, &label);
             std::wprintf(L" label=%ld,%ld", label.x, label.y);
             if (first >= 0) {

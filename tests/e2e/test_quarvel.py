@@ -8,6 +8,7 @@ fixture drives K: [Data] and L: and a display of its own.
 """
 import os
 import re
+import shutil
 import subprocess
 import time
 import unittest
@@ -255,6 +256,36 @@ class Selection(QuarvelWindow):
         old = wait_for(lambda: item(("K: [Data]", "Docs", "Old")), timeout=10)
         self.assertIsNotNone(old, "Docs was not populated by the press")
         self.assertIsNotNone(old["label"], "Docs did not expand")
+
+
+class LongNames(QuarvelWindow):
+    """A chain of folders with 200-character names on drive L:, made for this
+    test alone: every level below the first is past the Windows limit for a
+    folder that can be entered."""
+    CHAIN = BUILD / "fixtures" / "e2e" / "l" / "Chain"
+    NAMES = ["x" * 200, "y" * 200, "z" * 200]
+
+    def setUp(self):
+        shutil.rmtree(self.CHAIN, ignore_errors=True)
+        self.CHAIN.joinpath(*self.NAMES).mkdir(parents=True)
+        self.addCleanup(shutil.rmtree, self.CHAIN, True)
+        super().setUp()
+
+    def test_presses_in_a_chain_of_long_names_then_close_end_the_process_cleanly(self):
+        self.expand("L:")
+        click(self.box("L:", "Chain")["label"])
+        first = wait_for(lambda: item(("L:", "Chain", self.NAMES[0])), timeout=10)
+        self.assertIsNotNone(first and first["label"], "the first long folder was not listed")
+        click(first["label"])
+        time.sleep(1)
+        past_limit = item(("L:", "Chain", self.NAMES[0], self.NAMES[1]))
+        probe("post", "quarvel", "0x0010", "0")  # WM_CLOSE
+        try:
+            code = self.process.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            code = "still running 20 s after the close"
+        self.assertEqual(code, 0, "the process did not end cleanly")
+        self.assertIsNone(past_limit, "a folder past the limit must get no item")
 
 
 if __name__ == "__main__":

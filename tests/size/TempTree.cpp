@@ -1,5 +1,7 @@
 #include "TempTree.h"
 
+#include "framework/DirectoryListing.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -26,12 +28,12 @@ TempTree::~TempTree()
 
 void TempTree::Folder(const std::wstring& relative) const
 {
-    ASSERT_TRUE(CreateDirectoryW(Path(relative).c_str(), nullptr)) << GetLastError();
+    ASSERT_TRUE(CreateDirectoryW(ExtendedLengthPath(Path(relative)).c_str(), nullptr)) << GetLastError();
 }
 
 void TempTree::File(const std::wstring& relative, uint64_t size, DWORD attributes) const
 {
-    HANDLE file = CreateFileW(Path(relative).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, attributes, nullptr);
+    HANDLE file = CreateFileW(ExtendedLengthPath(Path(relative)).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, attributes, nullptr);
     ASSERT_NE(file, INVALID_HANDLE_VALUE) << GetLastError();
     // Setting the end leaves a hole, so a file of gigabytes costs no disk.
     LARGE_INTEGER end;
@@ -42,31 +44,25 @@ void TempTree::File(const std::wstring& relative, uint64_t size, DWORD attribute
 }
 
 // Iterative, so that a tree nested thousands of levels deep can go too:
-// folders are removed in the reverse of the order they were found.
+// folders are removed in the reverse of the order they were found. Paths in
+// extended-length form, so that trees past MAX_PATH go on Windows as well.
 void RemoveTree(const std::wstring& root)
 {
-    std::vector<std::wstring> folders{root};
+    std::vector<std::wstring> folders{ExtendedLengthPath(root)};
     for (size_t next = 0; next < folders.size(); ++next) {
-        WIN32_FIND_DATAW entry;
-        HANDLE search = FindFirstFileW((folders[next] + L"*").c_str(), &entry);
-        if (search == INVALID_HANDLE_VALUE)
-            continue;
-        do {
-            std::wstring name = entry.cFileName;
-            if (name == L"." || name == L"..")
-                continue;
-            std::wstring path = folders[next] + name;
-            if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-                !(entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        DirectoryListing listing(folders[next]);
+        while (const WIN32_FIND_DATAW* entry = listing.Next()) {
+            std::wstring path = folders[next] + entry->cFileName;
+            if ((entry->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+                !(entry->dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
                 folders.push_back(path + L"\\");
-            } else if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            } else if (entry->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
                 RemoveDirectoryW(path.c_str());
             } else {
                 SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
                 DeleteFileW(path.c_str());
             }
-        } while (FindNextFileW(search, &entry));
-        FindClose(search);
+        }
     }
     for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder)
         RemoveDirectoryW(folder->c_str());

@@ -1,6 +1,7 @@
 #include "TreeWindow.h"
 
 #include "../size/TempTree.h"
+#include "framework/DirectoryListing.h"
 
 #include <gtest/gtest.h>
 
@@ -13,16 +14,11 @@ namespace {
 std::vector<std::wstring> ListedFolders(const std::wstring& folder)
 {
     std::vector<std::wstring> names;
-    WIN32_FIND_DATAW entry;
-    HANDLE search = FindFirstFileW((folder + L"*").c_str(), &entry);
-    if (search == INVALID_HANDLE_VALUE)
-        return names;
-    do {
-        std::wstring name = entry.cFileName;
-        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name != L"." && name != L"..")
-            names.push_back(name);
-    } while (FindNextFileW(search, &entry));
-    FindClose(search);
+    DirectoryListing listing(folder);
+    while (const WIN32_FIND_DATAW* entry = listing.Next()) {
+        if (entry->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            names.push_back(entry->cFileName);
+    }
     return names;
 }
 

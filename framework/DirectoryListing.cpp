@@ -1,0 +1,51 @@
+#include "framework/DirectoryListing.h"
+
+std::wstring ExtendedLengthPath(std::wstring_view path)
+{
+    if (path.starts_with(L"\\\\?\\") || path.starts_with(L"\\\\.\\"))
+        return std::wstring(path);
+    if (path.starts_with(L"\\\\"))
+        return L"\\\\?\\UNC\\" + std::wstring(path.substr(2));
+    if (path.size() >= 3 && path[1] == L':' && path[2] == L'\\')
+        return L"\\\\?\\" + std::wstring(path);
+    return std::wstring(path);
+}
+
+std::wstring ListingPattern(std::wstring_view folder)
+{
+    std::wstring pattern = ExtendedLengthPath(folder);
+    if (pattern.empty() || pattern.back() != L'\\')
+        pattern += L'\\';
+    pattern += L'*';
+    return pattern;
+}
+
+bool IsDotEntry(const wchar_t* name)
+{
+    return name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'));
+}
+
+bool DirectoryListing::Open(std::wstring_view folder, DWORD flags)
+{
+    std::wstring pattern = ListingPattern(folder);
+    m_search.reset(FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &m_entry, FindExSearchNameMatch, nullptr,
+                                    flags));
+    m_firstPending = m_search.is_valid();
+    return m_firstPending;
+}
+
+const WIN32_FIND_DATAW* DirectoryListing::Next()
+{
+    if (!m_search)
+        return nullptr;
+    for (;;) {
+        if (m_firstPending) {
+            m_firstPending = false;
+        } else if (!FindNextFileW(m_search.get(), &m_entry)) {
+            m_search.reset();
+            return nullptr;
+        }
+        if (!IsDotEntry(m_entry.cFileName))
+            return &m_entry;
+    }
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "framework/UniqueHandle.h"
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+// The form of a path that the file functions take past MAX_PATH: "\\?\" before
+// a drive path, "\\?\UNC\" in place of the "\\" of a UNC path. A path already
+// in that form, or a relative one, is returned as it is.
+std::wstring ExtendedLengthPath(std::wstring_view path);
+
+// The pattern that lists a folder (given with or without its final
+// backslash): its extended-length form, a backslash and "*".
+std::wstring ListingPattern(std::wstring_view folder);
+
+// "." and "..", which listings report in every folder but a drive root.
+bool IsDotEntry(const wchar_t* name);
+
+// The entries of one folder in the file system's order, without "." and
+// "..". Owns its search, closed on every way out. Short names are never
+// asked for; flags are FindFirstFileExW's additional flags (such as
+// FIND_FIRST_EX_LARGE_FETCH).
+class DirectoryListing {
+public:
+    DirectoryListing() = default;
+    explicit DirectoryListing(std::wstring_view folder, DWORD flags = 0) { Open(folder, flags); }
+
+    // False when the folder cannot be listed; the listing is then empty.
+    bool Open(std::wstring_view folder, DWORD flags = 0);
+    bool IsOpen() const { return m_search.is_valid(); }
+
+    // The next entry, or null after the last; valid until the next call.
+    const WIN32_FIND_DATAW* Next();
+
+private:
+    UniqueFindHandle m_search;
+    WIN32_FIND_DATAW m_entry{};
+    bool m_firstPending = false;
+};

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string_view>
+
+// The longest current directory that Windows accepts: MAX_PATH - 1
+// characters, its final backslash included (one is added when missing).
+constexpr size_t kMaxCurrentDirectoryLength = 259;
+
+// Whether a full folder path passes that length rule.
+bool FitsCurrentDirectoryLimit(std::wstring_view path);
+
+// Whether the folder could become the current directory: the length rule
+// and then the same open that SetCurrentDirectoryW makes (traverse access,
+// a directory only). The process's current directory is left untouched.
+bool CanOpenAsCurrentDirectory(const wchar_t* path);

@@ -1,0 +1,101 @@
+#include "framework/DirectoryListing.h"
+
+#include "../size/TempTree.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct PathCase {
+    const wchar_t* path;
+    const wchar_t* extended;
+};
+
+TEST(ExtendedLengthPath, TakesTheFormThatPassesMaxPath)
+{
+    const PathCase cases[] = {
+        {L"C:\\", L"\\\\?\\C:\\"},
+        {L"C:\\Data\\Deep\\", L"\\\\?\\C:\\Data\\Deep\\"},
+        {L"C:\\Data", L"\\\\?\\C:\\Data"},
+        {L"\\\\server\\share\\dir\\", L"\\\\?\\UNC\\server\\share\\dir\\"},
+        {L"\\\\?\\C:\\already\\", L"\\\\?\\C:\\already\\"},
+        {L"\\\\?\\UNC\\server\\share\\", L"\\\\?\\UNC\\server\\share\\"},
+        {L"\\\\.\\C:\\device\\", L"\\\\.\\C:\\device\\"},
+        {L"relative\\dir", L"relative\\dir"},
+        {L"C:relative", L"C:relative"},
+        {L"", L""},
+    };
+    for (const PathCase& test : cases)
+        EXPECT_EQ(ExtendedLengthPath(test.path), test.extended) << testing::PrintToString(std::wstring(test.path));
+}
+
+TEST(ListingPattern, IsTheExtendedFolderWithOneBackslashAndAStar)
+{
+    EXPECT_EQ(ListingPattern(L"C:\\Data\\"), L"\\\\?\\C:\\Data\\*");
+    EXPECT_EQ(ListingPattern(L"C:\\Data"), L"\\\\?\\C:\\Data\\*");
+    EXPECT_EQ(ListingPattern(L"C:\\"), L"\\\\?\\C:\\*");
+    EXPECT_EQ(ListingPattern(L"\\\\server\\share\\"), L"\\\\?\\UNC\\server\\share\\*");
+    // A path of 1,000 characters keeps every one of them.
+    std::wstring deep = L"C:\\" + std::wstring(996, L'a') + L"\\";
+    EXPECT_EQ(ListingPattern(deep), L"\\\\?\\" + deep + L"*");
+}
+
+std::vector<std::wstring> Names(DirectoryListing& listing)
+{
+    std::vector<std::wstring> names;
+    while (const WIN32_FIND_DATAW* entry = listing.Next())
+        names.push_back(entry->cFileName);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(DirectoryListing, GivesEveryEntryButTheDotsWithOrWithoutTheFinalBackslash)
+{
+    TempTree tree;
+    tree.Folder(L"sub");
+    tree.File(L"a.bin", 3);
+    tree.File(L"sub\\inner.bin", 4);
+    const std::vector<std::wstring> expected{L"a.bin", L"sub"};
+    for (DWORD flags : {DWORD{0}, DWORD{FIND_FIRST_EX_LARGE_FETCH}}) {
+        DirectoryListing withBackslash(tree.Root(), flags);
+        EXPECT_TRUE(withBackslash.IsOpen());
+        EXPECT_EQ(Names(withBackslash), expected);
+        EXPECT_FALSE(withBackslash.IsOpen()) << "the search is closed after the last entry";
+        EXPECT_EQ(withBackslash.Next(), nullptr);
+        DirectoryListing without(tree.Root().substr(0, tree.Root().size() - 1), flags);
+        EXPECT_EQ(Names(without), expected);
+    }
+    DirectoryListing sub(tree.Path(L"sub"));
+    EXPECT_EQ(Names(sub), std::vector<std::wstring>{L"inner.bin"});
+}
+
+TEST(DirectoryListing, AFolderThatCannotBeListedIsEmpty)
+{
+    TempTree tree;
+    tree.File(L"file.bin", 1);
+    for (const std::wstring& folder : {tree.Path(L"missing\\"), tree.Path(L"file.bin")}) {
+        DirectoryListing listing(folder);
+        EXPECT_FALSE(listing.IsOpen());
+        EXPECT_EQ(listing.Next(), nullptr);
+    }
+}
+
+TEST(DirectoryListing, ListsAFolderFarPastMaxPath)
+{
+    TempTree tree;
+    std::wstring relative;
+    for (int level = 0; level < 5; ++level) {
+        relative += std::wstring(200, static_cast<wchar_t>(L'a' + level)) + L"\\";
+        tree.Folder(relative);
+    }
+    tree.File(relative + L"bottom.bin", 1);
+    ASSERT_GT(tree.Path(relative).size(), 1000u);
+    DirectoryListing listing(tree.Path(relative));
+    EXPECT_EQ(Names(listing), std::vector<std::wstring>{L"bottom.bin"});
+}
+
+} // namespace
