@@ -1,6 +1,7 @@
 #include "app/QuarvelApp.h"
 
 #include "app/QuarvelDlg.h"
+#include "framework/ComApartment.h"
 
 #include <commctrl.h>
 
@@ -11,6 +12,8 @@ BOOL CquarvelApp::InitInstance()
     CWinApp::InitInstance();
     // A drive without a medium fails quietly instead of asking for a disk.
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    // The shell's folder windows need the UI thread in an apartment.
+    ComApartment apartment;
 
     CquarvelDlg dialog;
     m_pMainWnd = &dialog;

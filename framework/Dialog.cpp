@@ -113,6 +113,10 @@ INT_PTR CDialog::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     m_callDefault = false;
     LRESULT result = 0;
+    if (message == WM_NOTIFY && ReflectNotify(wParam, lParam, result)) {
+        SetWindowLongPtrW(m_hWnd, DWLP_MSGRESULT, result);
+        return TRUE;
+    }
     if (DispatchToMap(message, wParam, lParam, result)) {
         if (m_callDefault)
             return FALSE;

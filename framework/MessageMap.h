@@ -30,6 +30,35 @@ LRESULT InvokeMouse(CWnd& target, WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
+template <class T, void (T::*Handler)(UINT, UINT, UINT)>
+LRESULT InvokeKey(CWnd& target, WPARAM wParam, LPARAM lParam)
+{
+    (static_cast<T&>(target).*Handler)(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));
+    return 0;
+}
+
+template <class T, void (T::*Handler)(HWND, POINT)>
+LRESULT InvokeContextMenu(CWnd& target, WPARAM wParam, LPARAM lParam)
+{
+    (static_cast<T&>(target).*Handler)(reinterpret_cast<HWND>(wParam),
+                                       POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))});
+    return 0;
+}
+
+template <class T, void (T::*Handler)(NMHDR*, LRESULT*)>
+LRESULT InvokeNotify(CWnd& target, WPARAM, LPARAM lParam)
+{
+    LRESULT result = 0;
+    (static_cast<T&>(target).*Handler)(reinterpret_cast<NMHDR*>(lParam), &result);
+    return result;
+}
+
+template <class T, LRESULT (T::*Handler)(WPARAM, LPARAM)>
+LRESULT InvokeMessage(CWnd& target, WPARAM wParam, LPARAM lParam)
+{
+    return (static_cast<T&>(target).*Handler)(wParam, lParam);
+}
+
 template <class T, void (T::*Handler)()>
 LRESULT InvokePlain(CWnd& target, WPARAM, LPARAM)
 {
@@ -61,6 +90,19 @@ LRESULT InvokeQueryDragIcon(CWnd& target, WPARAM, LPARAM)
 
 #define ON_WM_LBUTTONDOWN(T, handler) MessageMapEntry{WM_LBUTTONDOWN, 0, &message_map::InvokeMouse<T, &T::handler>}
 #define ON_WM_RBUTTONDOWN(T, handler) MessageMapEntry{WM_RBUTTONDOWN, 0, &message_map::InvokeMouse<T, &T::handler>}
+#define ON_WM_LBUTTONDBLCLK(T, handler) \
+    MessageMapEntry{WM_LBUTTONDBLCLK, 0, &message_map::InvokeMouse<T, &T::handler>}
+#define ON_WM_KEYDOWN(T, handler) MessageMapEntry{WM_KEYDOWN, 0, &message_map::InvokeKey<T, &T::handler>}
+#define ON_WM_SYSKEYDOWN(T, handler) MessageMapEntry{WM_SYSKEYDOWN, 0, &message_map::InvokeKey<T, &T::handler>}
+#define ON_WM_SYSKEYUP(T, handler) MessageMapEntry{WM_SYSKEYUP, 0, &message_map::InvokeKey<T, &T::handler>}
+#define ON_WM_KEYUP(T, handler) MessageMapEntry{WM_KEYUP, 0, &message_map::InvokeKey<T, &T::handler>}
+#define ON_MESSAGE(message, T, handler) MessageMapEntry{message, 0, &message_map::InvokeMessage<T, &T::handler>}
+#define ON_WM_CHAR(T, handler) MessageMapEntry{WM_CHAR, 0, &message_map::InvokeKey<T, &T::handler>}
+#define ON_WM_CONTEXTMENU(T, handler) \
+    MessageMapEntry{WM_CONTEXTMENU, 0, &message_map::InvokeContextMenu<T, &T::handler>}
+// A notification the control sent its parent, handed back by the parent.
+#define ON_NOTIFY_REFLECT(code, T, handler) \
+    MessageMapEntry{WM_REFLECTED_NOTIFY, static_cast<UINT>(code), &message_map::InvokeNotify<T, &T::handler>}
 #define ON_COMMAND(id, T, handler) MessageMapEntry{WM_COMMAND, id, &message_map::InvokePlain<T, &T::handler>}
 #define ON_WM_PAINT(T, handler) MessageMapEntry{WM_PAINT, 0, &message_map::InvokePlain<T, &T::handler>}
 #define ON_WM_TIMER(T, handler) MessageMapEntry{WM_TIMER, 0, &message_map::InvokeTimer<T, &T::handler>}

@@ -54,6 +54,8 @@ bool CWnd::DispatchToMap(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& re
                 continue;
             if (message == WM_COMMAND && entry.commandId != LOWORD(wParam))
                 continue;
+            if (message == WM_REFLECTED_NOTIFY && entry.commandId != reinterpret_cast<const NMHDR*>(lParam)->code)
+                continue;
             result = entry.invoke(*this, wParam, lParam);
             return true;
         }
@@ -72,8 +74,27 @@ LRESULT CALLBACK CWnd::SubclassProc(HWND window, UINT message, WPARAM wParam, LP
         object->m_hWnd = nullptr;
         return DefSubclassProc(window, message, wParam, lParam);
     }
+    // Handlers may send messages to their own window: each keeps its own.
+    Message outer = object->m_current;
+    object->m_current = Message{message, wParam, lParam};
     LRESULT result = 0;
-    if (object->DispatchToMap(message, wParam, lParam, result))
+    bool handled = object->DispatchToMap(message, wParam, lParam, result);
+    object->m_current = outer;
+    if (handled)
         return result;
     return DefSubclassProc(window, message, wParam, lParam);
+}
+
+LRESULT CWnd::Default()
+{
+    return DefSubclassProc(m_hWnd, m_current.message, m_current.wParam, m_current.lParam);
+}
+
+bool CWnd::ReflectNotify(WPARAM wParam, LPARAM lParam, LRESULT& result)
+{
+    const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+    DWORD_PTR self = 0;
+    if (!header || !GetWindowSubclass(header->hwndFrom, &CWnd::SubclassProc, kSubclassId, &self) || !self)
+        return false;
+    return reinterpret_cast<CWnd*>(self)->DispatchToMap(WM_REFLECTED_NOTIFY, wParam, lParam, result);
 }

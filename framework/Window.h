@@ -8,6 +8,11 @@
 // A window that the object does not own: the dialog that holds a control
 // destroys it. Once attached (SubclassWindow), the window's messages reach
 // the object's message map first and its default handling after.
+// The id under which a control's own message map receives the notifications
+// it sends to its parent: a parent that reflects them hands them back to the
+// control that sent them, so the control keeps its behaviour to itself.
+constexpr UINT WM_REFLECTED_NOTIFY = 0x2000 + WM_NOTIFY;
+
 class CWnd {
 public:
     CWnd() = default;
@@ -33,7 +38,15 @@ public:
 
     virtual const MessageMap* GetMessageMap() const;
 
+    // For a parent's WM_NOTIFY: offers the notification to the map of the
+    // object attached to the control that sent it. True, with the handler's
+    // result, when a row took it.
+    static bool ReflectNotify(WPARAM wParam, LPARAM lParam, LRESULT& result);
+
 protected:
+    // From a handler: the window's own handling of the message being handled.
+    LRESULT Default();
+
     // Looks the message up in the maps from this class down to CWnd; true and
     // the handler's result when a row matched.
     bool DispatchToMap(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
@@ -43,5 +56,11 @@ protected:
 private:
     static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
                                          DWORD_PTR self);
+    struct Message {
+        UINT message = 0;
+        WPARAM wParam = 0;
+        LPARAM lParam = 0;
+    };
     bool m_subclassed = false;
+    Message m_current;
 };

@@ -43,6 +43,10 @@ void CSizeEngine::SetFolders(const std::vector<CString>& paths)
     for (const CString& path : unmatched)
         m_entries.push_back(SizeEntry{path});
 
+    // From here until the new worker adds to it, the total is that of no
+    // folder: the last run's figure belongs to another selection.
+    m_total = 0;
+    m_finished = false;
     m_cancel = false;
     m_thread.reset(CreateThread(nullptr, 0, &CSizeEngine::WorkerMain, this, 0, nullptr));
 }

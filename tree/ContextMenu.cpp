@@ -22,6 +22,19 @@ CString DisplayFolderLabel(const CString& name)
     return CString(label);
 }
 
+// A menu takes "&" as the mark of an access key: doubled, it shows as
+// itself, so names and paths read exactly as they are.
+CString MenuText(const wchar_t* text)
+{
+    CString shown;
+    for (const wchar_t* character = text; *character; ++character) {
+        if (*character == L'&')
+            shown += L'&';
+        shown += *character;
+    }
+    return shown;
+}
+
 } // namespace
 
 void CFolderTreeCtrl::OnRButtonDown(UINT, POINT point)
@@ -32,6 +45,30 @@ void CFolderTreeCtrl::OnRButtonDown(UINT, POINT point)
         ShowContextMenu(item, point);
 }
 
+// A request from the keyboard comes with the point (-1, -1): the menu of the
+// caret item. A right press has shown its menu already, so a request from the
+// mouse changes nothing.
+void CFolderTreeCtrl::OnContextMenu(HWND, POINT screenPoint)
+{
+    if (screenPoint.x == -1 && screenPoint.y == -1)
+        ShowCaretMenu();
+}
+
+// The menu of the caret item, after the press prefix without a hit test,
+// placed at the item rather than at the mouse.
+void CFolderTreeCtrl::ShowCaretMenu()
+{
+    HTREEITEM item = GetSelectedItem();
+    if (!item)
+        return;
+    PrepareItem(item);
+    POINT point{0, 0};
+    RECT label;
+    if (GetItemRect(item, &label, true))
+        point = POINT{label.left, label.bottom};
+    ShowContextMenu(item, point);
+}
+
 void CFolderTreeCtrl::ShowContextMenu(HTREEITEM item, POINT point)
 {
     m_contextMenu.DestroyMenu();
@@ -40,7 +77,7 @@ void CFolderTreeCtrl::ShowContextMenu(HTREEITEM item, POINT point)
 
     CString text = GetItemText(item);
     if (GetParentItem(item)) {
-        m_contextMenu.AppendMenu(MF_STRING, ID_DISPLAY_FOLDER, DisplayFolderLabel(text));
+        m_contextMenu.AppendMenu(MF_STRING, ID_DISPLAY_FOLDER, MenuText(DisplayFolderLabel(text)));
     } else {
         wchar_t label[kShortTextCapacity];
         FormatBounded(label, kShortTextCapacity, L"Display Disk %lc  ", text.IsEmpty() ? L'?' : text[0]);
@@ -68,7 +105,7 @@ void CFolderTreeCtrl::AppendCheckedDescendants(HTREEITEM item)
     for (HTREEITEM child = GetChildItem(item); child; child = GetNextSiblingItem(child)) {
         PathBuffer path;
         if (IsChecked(child) && GetItemPath(child, path))
-            m_contextMenu.AppendMenu(MF_STRING, ID_SUBFOLDER_ENTRY, path);
+            m_contextMenu.AppendMenu(MF_STRING, ID_SUBFOLDER_ENTRY, MenuText(path));
         AppendCheckedDescendants(child);
     }
 }

@@ -77,9 +77,19 @@ public:
     void UpdateStatusText();
     const CSizeEngine& GetSizeEngine() const { return m_sizeEngine; }
 
-    // Mouse presses and the context menu's commands.
+    // Mouse presses, keys, expansion and the context menu's commands.
     void OnLButtonDown(UINT flags, POINT point);
+    void OnLButtonDblClk(UINT flags, POINT point);
     void OnRButtonDown(UINT flags, POINT point);
+    void OnKeyDown(UINT key, UINT repeatCount, UINT flags);
+    void OnChar(UINT character, UINT repeatCount, UINT flags);
+    void OnContextMenu(HWND window, POINT screenPoint);
+    void OnKeyUp(UINT key, UINT repeatCount, UINT flags);
+    void OnSysKeyDown(UINT key, UINT repeatCount, UINT flags);
+    void OnSysKeyUp(UINT key, UINT repeatCount, UINT flags);
+    void OnItemExpanding(NMHDR* header, LRESULT* result);
+    void OnItemChanging(NMHDR* header, LRESULT* result);
+    LRESULT OnToggleItem(WPARAM, LPARAM item);
     void OnDisplayFolder();
     void OnSelectSubtree();
     void OnDeselectSubtree();
@@ -91,8 +101,11 @@ private:
     void SetBold(HTREEITEM item, bool bold);
     void CollectBelow(HTREEITEM item);
     HTREEITEM PressPrefix(POINT point, UINT& hitFlags);
+    void PrepareItem(HTREEITEM item);
+    void ExpandListed(HTREEITEM item, UINT code);
     void ApplySelectionChange(HTREEITEM item, bool check);
     void ShowContextMenu(HTREEITEM item, POINT point);
+    void ShowCaretMenu();
     void AppendCheckedDescendants(HTREEITEM item);
 
     CMenu m_contextMenu;
@@ -101,4 +114,14 @@ private:
     std::vector<CString> m_selectedPaths;
     CSizeEngine m_sizeEngine;
     CString m_lastStatus;
+    // Set while the tree expands an item it has just listed, so the
+    // expansion's notification does not list it a second time.
+    bool m_expandingListed = false;
+    // Set while the tree writes a check mark itself; any other change of a
+    // check mark comes from the control and is refused.
+    bool m_writingCheck = false;
 };
+
+// Posted to the tree for a check mark the control tried to change: the same
+// change, made as a press on the item's box would make it.
+constexpr UINT WM_APP_TOGGLE_ITEM = WM_APP + 1;

@@ -24,7 +24,9 @@ void CFolderTreeCtrl::SetCheck(HTREEITEM item, bool checked)
 {
     UINT state = GetItemState(item, kAllStateBits);
     state = checked ? (state & ~kUncheckedBit) | kCheckedBit : (state & ~kCheckedBit) | kUncheckedBit;
+    m_writingCheck = true;
     SetItemState(item, state, kAllStateBits);
+    m_writingCheck = false;
 }
 
 void CFolderTreeCtrl::SetBold(HTREEITEM item, bool bold)

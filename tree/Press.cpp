@@ -8,25 +8,49 @@ const MessageMap* CFolderTreeCtrl::GetMessageMap() const
         ON_COMMAND(ID_DISPLAY_FOLDER, CFolderTreeCtrl, OnDisplayFolder),
         ON_COMMAND(ID_SELECT_SUBTREE, CFolderTreeCtrl, OnSelectSubtree),
         ON_COMMAND(ID_DESELECT_SUBTREE, CFolderTreeCtrl, OnDeselectSubtree),
+        ON_WM_LBUTTONDBLCLK(CFolderTreeCtrl, OnLButtonDblClk),
+        ON_WM_KEYDOWN(CFolderTreeCtrl, OnKeyDown),
+        ON_WM_KEYUP(CFolderTreeCtrl, OnKeyUp),
+        ON_WM_SYSKEYDOWN(CFolderTreeCtrl, OnSysKeyDown),
+        ON_WM_SYSKEYUP(CFolderTreeCtrl, OnSysKeyUp),
+        ON_WM_CHAR(CFolderTreeCtrl, OnChar),
+        ON_MESSAGE(WM_APP_TOGGLE_ITEM, CFolderTreeCtrl, OnToggleItem),
+        ON_WM_CONTEXTMENU(CFolderTreeCtrl, OnContextMenu),
+        ON_NOTIFY_REFLECT(TVN_ITEMEXPANDINGW, CFolderTreeCtrl, OnItemExpanding),
+        ON_NOTIFY_REFLECT(TVN_ITEMEXPANDINGA, CFolderTreeCtrl, OnItemExpanding),
+        ON_NOTIFY_REFLECT(TVN_ITEMCHANGINGW, CFolderTreeCtrl, OnItemChanging),
+        ON_NOTIFY_REFLECT(TVN_ITEMCHANGINGA, CFolderTreeCtrl, OnItemChanging),
     };
     static const MessageMap map{CTreeCtrl::GetMessageMap(), entries};
     return &map;
 }
 
-// Shared by both buttons: the hit item becomes the caret, takes the focus,
-// has its folder listed again, and the status line is refreshed. Null when
-// no item was hit; then nothing at all has happened.
+// Shared by presses and keys: the item becomes the caret, takes the focus,
+// has its folder listed again, and the status line is refreshed.
+void CFolderTreeCtrl::PrepareItem(HTREEITEM item)
+{
+    SelectItem(item);
+    SetFocus();
+    PopulateChildren(GetSelectedItem());
+    UpdateStatusText();
+}
+
+// The press prefix: null when no item was hit; then nothing at all has happened.
 HTREEITEM CFolderTreeCtrl::PressPrefix(POINT point, UINT& hitFlags)
 {
     hitFlags = 0;
     HTREEITEM item = HitTest(point, &hitFlags);
     if (!item)
         return nullptr;
-    SelectItem(item);
-    SetFocus();
-    PopulateChildren(GetSelectedItem());
-    UpdateStatusText();
+    PrepareItem(item);
     return item;
+}
+
+void CFolderTreeCtrl::ExpandListed(HTREEITEM item, UINT code)
+{
+    m_expandingListed = true;
+    Expand(item, code);
+    m_expandingListed = false;
 }
 
 void CFolderTreeCtrl::ApplySelectionChange(HTREEITEM item, bool check)
@@ -53,5 +77,117 @@ void CFolderTreeCtrl::OnLButtonDown(UINT, POINT point)
     if (hitFlags & TVHT_ONITEMSTATEICON)
         ApplySelectionChange(item, !IsChecked(item));
     else
-        Expand(item, TVE_TOGGLE);
+        ExpandListed(item, TVE_TOGGLE);
+}
+
+// The second press of a double-click. On a check box it toggles again, as a
+// second click would; elsewhere on an item it leaves the folder open, so a
+// double-click always opens a folder whatever its first press did.
+void CFolderTreeCtrl::OnLButtonDblClk(UINT, POINT point)
+{
+    UINT hitFlags = 0;
+    HTREEITEM item = PressPrefix(point, hitFlags);
+    if (!item)
+        return;
+    if (hitFlags & TVHT_ONITEMSTATEICON)
+        ApplySelectionChange(item, !IsChecked(item));
+    else
+        ExpandListed(item, TVE_EXPAND);
+}
+
+// Space ticks the caret item as a press on its box does; the control never
+// toggles a box itself. A held key's repeats change nothing more. "*" opens
+// one level only: the control would expand the whole subtree, listing every
+// folder below on this thread.
+void CFolderTreeCtrl::OnKeyDown(UINT key, UINT, UINT flags)
+{
+    HTREEITEM caret = GetSelectedItem();
+    switch (key) {
+    case VK_SPACE:
+        if (caret && !(flags & KF_REPEAT)) {
+            PrepareItem(caret);
+            ApplySelectionChange(caret, !IsChecked(caret));
+        }
+        return;
+    case VK_APPS:
+        ShowCaretMenu();
+        return;
+    case VK_MULTIPLY:
+        if (caret) {
+            PrepareItem(caret);
+            ExpandListed(caret, TVE_EXPAND);
+        }
+        return;
+    default:
+        Default();
+        return;
+    }
+}
+
+// The space's character and release would reach the control's own
+// handling otherwise, which could toggle the box a second time.
+void CFolderTreeCtrl::OnChar(UINT character, UINT, UINT)
+{
+    if (character != L' ')
+        Default();
+}
+
+void CFolderTreeCtrl::OnKeyUp(UINT key, UINT, UINT)
+{
+    if (key != VK_SPACE && key != VK_APPS)
+        Default();
+}
+
+// Shift+F10 and the menu key are taken here, on their press, and their
+// releases are kept from the platform, which would ask for the menu again or
+// (for F10) open the window's own menu.
+void CFolderTreeCtrl::OnSysKeyDown(UINT key, UINT, UINT)
+{
+    if (key == VK_F10 && GetKeyState(VK_SHIFT) < 0)
+        ShowCaretMenu();
+    else
+        Default();
+}
+
+void CFolderTreeCtrl::OnSysKeyUp(UINT key, UINT, UINT)
+{
+    if (key != VK_F10)
+        Default();
+}
+
+// Whatever else makes the control flip a check box by itself (on Windows,
+// accessibility tools can) is refused here and made again, once the
+// notification is over, as the selection change a box press makes.
+void CFolderTreeCtrl::OnItemChanging(NMHDR* header, LRESULT* result)
+{
+    *result = FALSE;
+    const auto* change = reinterpret_cast<const NMTVITEMCHANGE*>(header);
+    const UINT before = (change->uStateOld & TVIS_STATEIMAGEMASK) >> 12;
+    const UINT after = (change->uStateNew & TVIS_STATEIMAGEMASK) >> 12;
+    // A new item's first image (from none) is the control's to give.
+    if (m_writingCheck || !(change->uChanged & TVIF_STATE) || before == 0 || before == after)
+        return;
+    *result = TRUE;
+    PostMessageW(m_hWnd, WM_APP_TOGGLE_ITEM, 0, reinterpret_cast<LPARAM>(change->hItem));
+}
+
+LRESULT CFolderTreeCtrl::OnToggleItem(WPARAM, LPARAM lParam)
+{
+    auto item = reinterpret_cast<HTREEITEM>(lParam);
+    PrepareItem(item);
+    ApplySelectionChange(item, !IsChecked(item));
+    return 0;
+}
+
+// An expansion the tree did not start itself (keys, the platform) lists the
+// folder first, as a press would, so it never opens onto stale or missing
+// subfolders.
+void CFolderTreeCtrl::OnItemExpanding(NMHDR* header, LRESULT* result)
+{
+    *result = FALSE;
+    const auto* change = reinterpret_cast<const NMTREEVIEWW*>(header);
+    constexpr UINT kActionBits = TVE_EXPAND | TVE_COLLAPSE;
+    if (m_expandingListed || (change->action & kActionBits) != TVE_EXPAND)
+        return;
+    PopulateChildren(change->itemNew.hItem);
 }

@@ -288,5 +288,55 @@ class LongNames(QuarvelWindow):
         self.assertIsNone(past_limit, "a folder past the limit must get no item")
 
 
+class Keyboard(QuarvelWindow):
+    """Keys and double-clicks: the box shown and the total always agree."""
+
+    def caret_on_docs(self):
+        self.expand("K: [Data]")
+        click(self.box("K: [Data]", "Docs")["label"])  # the caret, opened and listed
+        self.assertIsNotNone(wait_for(lambda: item(("K: [Data]", "Docs", "Old")), timeout=10))
+        time.sleep(0.3)
+
+    def test_space_ticks_the_caret_folder_and_the_status_counts_it(self):
+        self.caret_on_docs()
+        xdotool("key", "space")
+        self.assertTrue(settled_status("1 selected folder(s)   1.50 KB"), status())
+        self.assertEqual(item(("K: [Data]", "Docs"))["state"] & 0xF000, 0x2000)
+        self.assertTrue(item(("K: [Data]",))["state"] & 0x10, "the drive is bold")
+        xdotool("key", "space")
+        self.assertTrue(settled_status(EMPTY_STATUS), status())
+        self.assertEqual(item(("K: [Data]", "Docs"))["state"] & 0xF000, 0x1000)
+
+    def test_double_click_on_a_box_leaves_box_and_total_in_agreement(self):
+        self.expand("K: [Data]")
+        box = self.box("K: [Data]", "Media")["box"]
+        xdotool("mousemove", box[0], box[1])
+        time.sleep(0.1)
+        xdotool("click", "--repeat", "2", "--delay", "60", "1")
+        time.sleep(1.0)
+        shown = wait_for(lambda: status() in (EMPTY_STATUS, "1 selected folder(s)   1.50 MB") and status(), timeout=10)
+        ticked = item(("K: [Data]", "Media"))["state"] & 0xF000 == 0x2000
+        self.assertEqual(shown, "1 selected folder(s)   1.50 MB" if ticked else EMPTY_STATUS)
+        self.assertFalse(ticked, "two clicks leave the box as it was")
+        self.assertFalse(item(("K: [Data]", "Media"))["state"] & 0x10, "an unticked folder is not bold")
+
+    def test_right_arrow_on_a_folder_two_levels_down_shows_its_subfolders(self):
+        self.caret_on_docs()
+        xdotool("key", "Down")  # to Old, below Docs
+        time.sleep(0.3)
+        xdotool("key", "Right")
+        archive = wait_for(lambda: item(("K: [Data]", "Docs", "Old", "Archive")), timeout=10)
+        self.assertIsNotNone(archive, "Old was not listed when it opened")
+        self.assertIsNotNone(archive["label"], "Old did not open")
+
+    def test_shift_f10_opens_the_menu_of_the_caret_folder(self):
+        self.caret_on_docs()
+        xdotool("key", "shift+F10")
+        time.sleep(0.7)
+        xdotool("key", "Down", "Down", "Return")  # past the separator to the select entry
+        self.assertTrue(settled_status("1 selected folder(s)   1.50 KB"), status())
+        self.assertEqual(item(("K: [Data]", "Docs"))["state"] & 0xF000, 0x2000)
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -58,12 +60,14 @@ public:
     // A point on the item's row where the hit test reports this part.
     POINT PartOf(HTREEITEM item, UINT part)
     {
+        // Other tests' folders on P: can push the item out of sight.
+        tree.SendMessage(TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
         window.Paint();
         RECT text;
         EXPECT_TRUE(tree.GetItemRect(item, &text, true)) << "item not shown";
         POINT point{0, (text.top + text.bottom) / 2};
         if (part == TVHT_ONITEMLABEL) {
-            point.x = (text.left + text.right) / 2;
+            point.x = text.left + std::min<LONG>((text.right - text.left) / 2, 12);
             return point;
         }
         for (point.x = 0; point.x < text.left; ++point.x) {
@@ -81,6 +85,25 @@ public:
         window.Paint();
     }
     void PressBox(HTREEITEM item) { Press(WM_LBUTTONDOWN, PartOf(item, TVHT_ONITEMSTATEICON)); }
+    // A double-click as the window manager delivers it.
+    void DoubleClick(POINT point)
+    {
+        for (UINT message : {UINT{WM_LBUTTONDOWN}, UINT{WM_LBUTTONUP}, UINT{WM_LBUTTONDBLCLK}, UINT{WM_LBUTTONUP}})
+            tree.SendMessage(message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON, MAKELPARAM(point.x, point.y));
+        window.Paint();
+    }
+    // A key as the focused tree receives it: its press, the character
+    // TranslateMessage makes of it, its release.
+    void Key(UINT key, bool repeat = false)
+    {
+        LPARAM down = 1 | (repeat ? (KF_REPEAT << 16) : 0);
+        PostMessageW(tree.GetSafeHwnd(), WM_KEYDOWN, key, down);
+        PumpMessages();
+        PostMessageW(tree.GetSafeHwnd(), WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
+        PumpMessages();
+        window.Paint();
+    }
+    bool Expanded(HTREEITEM item) { return (tree.GetItemState(item, TVIS_EXPANDED) & TVIS_EXPANDED) != 0; }
     void Expand(HTREEITEM item)
     {
         Press(WM_LBUTTONDOWN, PartOf(item, TVHT_ONITEMLABEL));
@@ -119,6 +142,9 @@ public:
         return StatusText();
     }
 
+    // A second folder on P:, so the work folder is never the drive's only
+    // child (ticking an only child ticks the drive too).
+    TempTree neighbour{L"P:\\"};
     TempTree work{L"P:\\"};
     TreeWindow window;
     CFolderTreeCtrl& tree = window.Tree();
@@ -187,13 +213,24 @@ public:
 
     static std::vector<Entry> Read(PressTest* test, const CFolderTreeCtrl& tree, POINT point)
     {
+        return ReadOpenedBy(tree, [&] { test->Press(WM_RBUTTONDOWN, point); });
+    }
+
+    // Reads the menu that open() shows, while it is tracked.
+    template <class Open>
+    static std::vector<Entry> ReadOpenedBy(const CFolderTreeCtrl& tree, Open open)
+    {
         s_tree = &tree;
         s_entries.clear();
+        s_popupRect = RECT{};
         UINT_PTR timer = SetTimer(nullptr, 0, 50, &MenuReader::Tick);
-        test->Press(WM_RBUTTONDOWN, point);
+        open();
         KillTimer(nullptr, timer);
         return s_entries;
     }
+
+    // Where the last menu read was shown, in screen coordinates.
+    static RECT PopupRect() { return s_popupRect; }
 
 private:
     static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
@@ -211,12 +248,38 @@ private:
             }
             s_entries.push_back({text, GetMenuItemID(menu, index), (state & MF_SEPARATOR) != 0});
         }
+        // The popup window of this thread, not of another test's process.
+        EnumThreadWindows(GetCurrentThreadId(), &MenuReader::FindPopup, 0);
         EndMenu();
+    }
+
+    static BOOL CALLBACK FindPopup(HWND window, LPARAM)
+    {
+        wchar_t className[16] = {};
+        GetClassNameW(window, className, 16);
+        if (std::wstring(className) != L"#32768" || !IsWindowVisible(window))
+            return TRUE;
+        GetWindowRect(window, &s_popupRect);
+        return FALSE;
     }
 
     static inline const CFolderTreeCtrl* s_tree = nullptr;
     static inline std::vector<Entry> s_entries;
+    static inline RECT s_popupRect{};
 };
+
+// The text a menu entry shows: "&&" is a plain "&", a single "&" only marks
+// the next character as the access key.
+std::wstring ShownText(const std::wstring& entry)
+{
+    std::wstring shown;
+    for (size_t index = 0; index < entry.size(); ++index) {
+        if (entry[index] == L'&' && index + 1 < entry.size())
+            ++index;
+        shown += entry[index];
+    }
+    return shown;
+}
 
 std::vector<std::wstring> Texts(const std::vector<MenuReader::Entry>& entries)
 {
@@ -331,6 +394,12 @@ TEST_F(PressTest, StatusLineIsHandedOnlyAChangedText)
     RemoveWindowSubclass(status, CountSetText, 7);
 }
 
+std::vector<std::wstring> Sorted(std::vector<std::wstring> texts)
+{
+    std::sort(texts.begin(), texts.end());
+    return texts;
+}
+
 struct Snapshot {
     std::string marks;
     std::vector<std::wstring> selected;
@@ -361,6 +430,202 @@ TEST_F(PressTest, SelectAndDeselectCommandsActAsABoxPress)
     EXPECT_EQ(byBox.status, L"1 selected folder(s)   0.98 KB");
     tree.SendMessage(WM_COMMAND, ID_DESELECT_SUBTREE, 0);
     EXPECT_EQ(snapshot(), uncheckedByBox);
+}
+
+// Everything a change of the selection leaves behind, to compare two ways of
+// making the same change.
+Snapshot TakeSnapshot(PressTest& test, CFolderTreeCtrl& tree);
+
+TEST_F(PressTest, SpaceOnTheCaretItemIsTheSameChangeAsAPressOnItsBox)
+{
+    Expand(workItem);
+    HTREEITEM alpha = Item({L"alpha"});
+    PressBox(alpha);
+    Snapshot byBox = TakeSnapshot(*this, tree);
+    PressBox(alpha);
+    Snapshot clearedByBox = TakeSnapshot(*this, tree);
+
+    tree.SelectItem(alpha);
+    Key(VK_SPACE);
+    Snapshot bySpace = TakeSnapshot(*this, tree);
+    EXPECT_EQ(bySpace, byBox);
+    EXPECT_EQ(bySpace.status, L"1 selected folder(s)   0.98 KB");
+    EXPECT_TRUE(tree.IsBold(window.Find({L"P:"})));
+    // A held key's repeats change nothing more.
+    Key(VK_SPACE, true);
+    EXPECT_EQ(TakeSnapshot(*this, tree), byBox);
+    Key(VK_SPACE);
+    EXPECT_EQ(TakeSnapshot(*this, tree), clearedByBox);
+    EXPECT_FALSE(tree.IsBold(window.Find({L"P:"})));
+}
+
+TEST_F(PressTest, DoubleClickOnABoxTogglesTwiceAndLeavesMarksAndTotalInAgreement)
+{
+    Expand(workItem);
+    HTREEITEM beta = Item({L"beta"});
+    Snapshot before = TakeSnapshot(*this, tree);
+    DoubleClick(PartOf(beta, TVHT_ONITEMSTATEICON));
+    EXPECT_EQ(TakeSnapshot(*this, tree), before);
+    EXPECT_FALSE(tree.IsChecked(beta));
+    EXPECT_FALSE(tree.IsBold(beta));
+
+    PressBox(beta);
+    Snapshot ticked = TakeSnapshot(*this, tree);
+    EXPECT_EQ(ticked.status, L"1 selected folder(s)   0.52 KB");
+    DoubleClick(PartOf(beta, TVHT_ONITEMSTATEICON));
+    EXPECT_EQ(TakeSnapshot(*this, tree), ticked);
+    EXPECT_TRUE(tree.IsChecked(beta));
+}
+
+TEST_F(PressTest, DoubleClickOnALabelOrButtonLeavesTheFolderOpenAndListed)
+{
+    Expand(workItem);
+    HTREEITEM alpha = Item({L"alpha"});
+    for (UINT part : {UINT{TVHT_ONITEMLABEL}, UINT{TVHT_ONITEMBUTTON}}) {
+        for (bool openBefore : {false, true}) {
+            if (Expanded(alpha) != openBefore)
+                Press(WM_LBUTTONDOWN, PartOf(alpha, TVHT_ONITEMLABEL));
+            ASSERT_EQ(Expanded(alpha), openBefore);
+            DoubleClick(PartOf(alpha, part));
+            EXPECT_TRUE(Expanded(alpha)) << part << " open before: " << openBefore;
+            EXPECT_NE(Item({L"alpha", L"inner"}), nullptr);
+            EXPECT_FALSE(tree.IsChecked(alpha));
+        }
+    }
+    EXPECT_TRUE(Selected().empty());
+}
+
+TEST_F(PressTest, KeyboardExpansionListsTheFolderFirst)
+{
+    Expand(workItem);
+    HTREEITEM alpha = Item({L"alpha"});
+    ASSERT_TRUE(window.ChildTexts(alpha).empty()) << "alpha is listed only when it opens";
+    tree.SelectItem(alpha);
+    Key(VK_RIGHT);
+    EXPECT_TRUE(Expanded(alpha));
+    EXPECT_EQ(Sorted(window.ChildTexts(alpha)), (std::vector<std::wstring>{L"inner", L"other"}));
+    EXPECT_EQ(tree.GetItemChildrenFlag(Item({L"alpha", L"inner"})), 1);
+    EXPECT_EQ(tree.GetItemChildrenFlag(Item({L"alpha", L"other"})), 0);
+
+    // The keypad's plus opens a folder the same way, ticked children coming in ticked.
+    HTREEITEM gamma = Item({L"gamma"});
+    PressBox(gamma);
+    tree.SelectItem(gamma);
+    Key(VK_ADD);
+    EXPECT_TRUE(Expanded(gamma));
+    ASSERT_NE(Item({L"gamma", L"g1"}), nullptr);
+    EXPECT_TRUE(tree.IsChecked(Item({L"gamma", L"g1"})));
+    EXPECT_TRUE(tree.IsBold(Item({L"gamma", L"g1"})));
+}
+
+TEST_F(PressTest, StarOpensOneLevelOnly)
+{
+    HTREEITEM drive = window.Find({L"P:"});
+    Press(WM_LBUTTONDOWN, PartOf(drive, TVHT_ONITEMLABEL)); // collapse
+    ASSERT_FALSE(Expanded(drive));
+    tree.SelectItem(drive);
+    Key(VK_MULTIPLY);
+    EXPECT_TRUE(Expanded(drive));
+    EXPECT_FALSE(Expanded(workItem));
+    EXPECT_TRUE(window.ChildTexts(workItem).empty()) << "the folders below the drive's first level stay unlisted";
+}
+
+TEST_F(PressTest, KeyboardMenuIsTheCaretItemsMenuAtTheItem)
+{
+    Expand(workItem);
+    PressBox(Item({L"beta"}));
+    auto byMouse = MenuReader::Read(this, tree, PartOf(workItem, TVHT_ONITEMLABEL));
+    auto shiftF10 = [&] {
+        BYTE keys[256];
+        GetKeyboardState(keys);
+        keys[VK_SHIFT] = 0x80;
+        SetKeyboardState(keys);
+        PostMessageW(tree.GetSafeHwnd(), WM_SYSKEYDOWN, VK_F10, 1);
+        PumpMessages();
+        keys[VK_SHIFT] = 0;
+        SetKeyboardState(keys);
+    };
+    auto menuKey = [&] { Key(VK_APPS); };
+    auto request = [&] { tree.SendMessage(WM_CONTEXTMENU, 0, MAKELPARAM(-1, -1)); };
+    for (const std::function<void()>& open : {std::function<void()>(shiftF10), std::function<void()>(menuKey),
+                                              std::function<void()>(request)}) {
+        tree.SelectItem(workItem);
+        auto byKeyboard = MenuReader::ReadOpenedBy(tree, open);
+        EXPECT_EQ(Texts(byKeyboard), Texts(byMouse));
+        ASSERT_EQ(byKeyboard.size(), 5u);
+        EXPECT_EQ(byKeyboard[4].text, work.Root() + L"beta\\");
+        EXPECT_EQ(tree.GetSelectedItem(), workItem);
+
+        RECT label, frame;
+        ASSERT_TRUE(tree.GetItemRect(workItem, &label, true));
+        tree.GetWindowRect(&frame);
+        RECT popup = MenuReader::PopupRect();
+        EXPECT_EQ(popup.left, frame.left + label.left);
+        EXPECT_EQ(popup.top, frame.top + label.bottom);
+    }
+
+    // A request from the mouse, which follows a right press, opens nothing more.
+    auto fromMouse = MenuReader::ReadOpenedBy(tree, [&] { tree.SendMessage(WM_CONTEXTMENU, 0, MAKELPARAM(50, 50)); });
+    EXPECT_TRUE(fromMouse.empty());
+}
+
+TEST_F(PressTest, RightAfterAnUntickTheStatusShowsNoSize)
+{
+    Expand(workItem);
+    HTREEITEM beta = Item({L"beta"});
+    PressBox(beta);
+    ASSERT_EQ(SettledStatus(), L"1 selected folder(s)   0.52 KB");
+    PressBox(beta);
+    EXPECT_EQ(StatusText(), L"0 selected folder(s)   ");
+}
+
+TEST_F(PressTest, MenuEntriesShowAnAmpersandAsItIs)
+{
+    work.Folder(L"A&B");
+    work.Folder(L"A&B\\&x");
+    Expand(workItem);
+    HTREEITEM named = Item({L"A&B"});
+    ASSERT_NE(named, nullptr);
+    PressBox(named);
+    Press(WM_LBUTTONDOWN, PartOf(named, TVHT_ONITEMLABEL));
+    auto own = MenuReader::Read(this, tree, PartOf(named, TVHT_ONITEMLABEL));
+    ASSERT_EQ(own.size(), 5u);
+    EXPECT_EQ(ShownText(own[0].text), L"Display Folder A&B   ");
+    EXPECT_EQ(ShownText(own[4].text), work.Root() + L"A&B\\&x\\");
+    auto above = MenuReader::Read(this, tree, PartOf(workItem, TVHT_ONITEMLABEL));
+    ASSERT_GE(above.size(), 6u);
+    EXPECT_EQ(ShownText(above[4].text), work.Root() + L"A&B\\");
+}
+
+// What the platform would report before the control flips a box by itself.
+TEST_F(PressTest, ACheckMarkTheControlChangesByItselfIsRefusedAndMadeAsABoxPress)
+{
+    Expand(workItem);
+    HTREEITEM beta = Item({L"beta"});
+    PressBox(beta);
+    Snapshot byBox = TakeSnapshot(*this, tree);
+    PressBox(beta);
+
+    NMTVITEMCHANGE change{};
+    change.hdr = NMHDR{tree.GetSafeHwnd(), 1000, static_cast<UINT>(TVN_ITEMCHANGINGW)};
+    change.uChanged = TVIF_STATE;
+    change.hItem = beta;
+    change.uStateOld = INDEXTOSTATEIMAGEMASK(1);
+    change.uStateNew = INDEXTOSTATEIMAGEMASK(1) | TVIS_BOLD;
+    EXPECT_EQ(SendMessageW(window.Frame(), WM_NOTIFY, 1000, reinterpret_cast<LPARAM>(&change)), FALSE)
+        << "a change that leaves the box as it is passes";
+    change.uStateNew = INDEXTOSTATEIMAGEMASK(2);
+    EXPECT_EQ(SendMessageW(window.Frame(), WM_NOTIFY, 1000, reinterpret_cast<LPARAM>(&change)), TRUE);
+    PumpMessages();
+    EXPECT_EQ(TakeSnapshot(*this, tree), byBox);
+}
+
+Snapshot TakeSnapshot(PressTest& test, CFolderTreeCtrl& tree)
+{
+    Snapshot shot{test.Marks(), test.Selected(), test.SettledStatus(), {}};
+    for (const SizeEntry& entry : tree.GetSizeEngine().GetEntries())
+        shot.cached.emplace_back(entry.path.GetString());
+    return shot;
 }
 
 } // namespace

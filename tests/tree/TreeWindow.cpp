@@ -7,13 +7,22 @@ namespace {
 
 constexpr DWORD kTreeStyle = 0x50910927; // as in the main dialog's template
 
+// Hands the tree's notifications back to it, as the main dialog does.
+LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    LRESULT result = 0;
+    if (message == WM_NOTIFY && CWnd::ReflectNotify(wParam, lParam, result))
+        return result;
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
 const wchar_t* FrameClass()
 {
     static const wchar_t* name = [] {
         INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
         InitCommonControlsEx(&controls);
         WNDCLASSW frame{};
-        frame.lpfnWndProc = DefWindowProcW;
+        frame.lpfnWndProc = FrameProc;
         frame.hInstance = GetModuleHandleW(nullptr);
         frame.lpszClassName = L"QuarvelTestFrame";
         frame.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
