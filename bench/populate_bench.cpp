@@ -1,6 +1,11 @@
 // Times a press (PopulateChildren) on a folder of many subfolders and on one
 // of many files, against a bare listing of the same folder and against that
-// listing plus one probe listing of each subfolder, all in this run.
+// listing plus what each new child needs (one traversal open and one probe
+// listing); on the folder of subfolders also a press that collapses it, and a
+// tick and an untick of it against one TVM_SETITEM per item of its subtree.
+// All baselines are measured in the same run.
+#include "framework/DirectoryListing.h"
+#include "framework/FolderAccess.h"
 #include "tree/FolderTreeCtrl.h"
 
 #include <commctrl.h>
@@ -20,26 +25,24 @@ double Now()
     return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
-// Lists the folder; with probes, also lists each subfolder up to its first
-// entry that is a folder, as the children flags need.
+// Lists the folder; with probes, also opens each subfolder for traversal and
+// lists it up to its first subfolder, as a new child's item needs.
 size_t Listing(const std::wstring& folder, bool probe)
 {
     size_t entries = 0;
-    WIN32_FIND_DATAW entry;
-    HANDLE search = FindFirstFileW((folder + L"*").c_str(), &entry);
-    if (search == INVALID_HANDLE_VALUE)
-        return 0;
-    do {
+    DirectoryListing listing(folder);
+    while (const WIN32_FIND_DATAW* entry = listing.Next()) {
         ++entries;
-        std::wstring name = entry.cFileName;
-        if (!probe || !(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || name == L"." || name == L"..")
+        if (!probe || !(entry->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
             continue;
-        WIN32_FIND_DATAW inner;
-        HANDLE probeSearch = FindFirstFileW((folder + name + L"\\*").c_str(), &inner);
-        if (probeSearch != INVALID_HANDLE_VALUE)
-            FindClose(probeSearch);
-    } while (FindNextFileW(search, &entry));
-    FindClose(search);
+        std::wstring child = folder + entry->cFileName;
+        CanOpenAsCurrentDirectory(child.c_str());
+        DirectoryListing inner(child);
+        while (const WIN32_FIND_DATAW* grandchild = inner.Next()) {
+            if (grandchild->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                break;
+        }
+    }
     return entries;
 }
 
@@ -57,7 +60,7 @@ struct Window {
     {
         frame = CreateWindowExW(0, L"STATIC", L"bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 500, nullptr,
                                 nullptr, nullptr, nullptr);
-        HWND control = CreateWindowExW(0, WC_TREEVIEWW, L"", 0x50910927, 0, 0, 380, 460, frame, nullptr, nullptr,
+        HWND control = CreateWindowExW(0, WC_TREEVIEWW, L"", kFolderTreeStyle, 0, 0, 380, 460, frame, nullptr, nullptr,
                                        nullptr);
         tree.SubclassWindow(control);
     }
@@ -66,18 +69,41 @@ struct Window {
 
 HTREEITEM FindChild(CFolderTreeCtrl& tree, HTREEITEM parent, const wchar_t* text)
 {
-    for (HTREEITEM child = tree.GetChildItem(parent); child; child = tree.GetNextSiblingItem(child)) {
-        if (tree.GetItemText(child) == text)
+    for (HTREEITEM child : tree.ChildrenOf(parent)) {
+        if (tree.TextOf(child) == text)
             return child;
     }
     return nullptr;
 }
 
-void BenchFolder(const wchar_t* drive, const wchar_t* name)
+// A left press on the item's label, as the window manager sends it.
+void PressLabel(CFolderTreeCtrl& tree, HTREEITEM item)
+{
+    RECT label;
+    tree.GetItemRect(item, &label, true);
+    tree.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(label.left + 4, (label.top + label.bottom) / 2));
+}
+
+// The floor for marking a subtree: one TVM_SETITEM per item, nothing else.
+double SetItemFloor(CFolderTreeCtrl& tree, HTREEITEM item)
+{
+    double start = Now();
+    std::vector<HTREEITEM> pending{item};
+    while (!pending.empty()) {
+        HTREEITEM next = pending.back();
+        pending.pop_back();
+        tree.SetItemState(next, INDEXTOSTATEIMAGEMASK(1), TVIS_STATEIMAGEMASK);
+        const auto& children = tree.ChildrenOf(next);
+        pending.insert(pending.end(), children.rbegin(), children.rend());
+    }
+    return Now() - start;
+}
+
+void BenchFolder(const wchar_t* drive, const wchar_t* name, bool marks)
 {
     std::wstring folder = std::wstring(drive) + name + L"\\";
     constexpr int kRounds = 3;
-    std::vector<double> bare, probed, first, second;
+    std::vector<double> bare, probed, first, second, collapse, tick, untick, floor;
     size_t entries = 0;
     for (int round = 0; round < kRounds; ++round) {
         double start = Now();
@@ -88,21 +114,46 @@ void BenchFolder(const wchar_t* drive, const wchar_t* name)
         probed.push_back(Now() - start);
 
         Window window;
-        window.tree.InitImageList();
-        window.tree.InsertDrive(drive);
-        HTREEITEM driveItem = window.tree.GetChildItem(TVI_ROOT);
-        HTREEITEM item = FindChild(window.tree, driveItem, name);
+        CFolderTreeCtrl& tree = window.tree;
+        tree.InitImageList();
+        tree.InsertDrive(drive);
+        HTREEITEM driveItem = tree.ChildrenOf(TVI_ROOT).front();
+        tree.Expand(driveItem, TVE_EXPAND);
+        HTREEITEM item = FindChild(tree, driveItem, name);
         start = Now();
-        window.tree.PopulateChildren(item);
+        tree.PopulateChildren(item);
         first.push_back(Now() - start);
         start = Now();
-        window.tree.PopulateChildren(item);
+        tree.PopulateChildren(item);
         second.push_back(Now() - start);
+        if (!marks)
+            continue;
+
+        tree.Expand(item, TVE_EXPAND);
+        UpdateWindow(window.frame);
+        start = Now();
+        PressLabel(tree, item);
+        collapse.push_back(Now() - start);
+
+        tree.SelectItem(item);
+        start = Now();
+        tree.SendMessage(WM_COMMAND, ID_SELECT_SUBTREE, 0);
+        tick.push_back(Now() - start);
+        start = Now();
+        tree.SendMessage(WM_COMMAND, ID_DESELECT_SUBTREE, 0);
+        untick.push_back(Now() - start);
+        floor.push_back(SetItemFloor(tree, item));
     }
     double b = Median(bare), p = Median(probed), f = Median(first), s = Median(second);
     std::printf("%ls (%zu entries): bare listing %.3f s, listing + probes %.3f s\n", folder.c_str(), entries, b, p);
     std::printf("  first press %.3f s: %.2fx listing + probes, %.2fx bare listing\n", f, f / p, f / b);
     std::printf("  second press %.3f s: %.2fx bare listing\n", s, s / b);
+    if (!marks)
+        return;
+    double c = Median(collapse), t = Median(tick), u = Median(untick), fl = Median(floor);
+    std::printf("  press that collapses %.3f s: %.2fx bare listing\n", c, c / b);
+    std::printf("  one TVM_SETITEM per item of the subtree %.3f s\n", fl);
+    std::printf("  tick %.3f s: %.2fx that floor; untick %.3f s: %.2fx\n", t, t / fl, u, u / fl);
 }
 
 } // namespace
@@ -112,7 +163,7 @@ int wmain(int argc, wchar_t** argv)
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
     InitCommonControlsEx(&controls);
     const wchar_t* drive = argc > 1 ? argv[1] : L"W:\\";
-    BenchFolder(drive, L"subfolders");
-    BenchFolder(drive, L"files");
+    BenchFolder(drive, L"subfolders", true);
+    BenchFolder(drive, L"files", false);
     return 0;
 }

@@ -1,25 +1,30 @@
 #include "tree/FolderTreeCtrl.h"
 
+namespace {
+constexpr UINT kMarkBits = 0x3000 | TVIS_BOLD;
+}
+
+// One read of each item's marks; the shape of the tree comes from the index.
 void CFolderTreeCtrl::CollectSelectedFolders()
 {
-    HTREEITEM first = GetChildItem(TVI_ROOT);
     m_selectedPaths.clear();
-    for (HTREEITEM drive = first; drive; drive = GetNextSiblingItem(drive))
-        CollectBelow(drive);
+    for (HTREEITEM drive : ChildrenOf(TVI_ROOT))
+        CollectBelow(drive, GetItemState(drive, kMarkBits));
 }
 
 // The topmost checked items: a checked item stands for its whole subtree, and
 // a branch without a bold item holds nothing checked.
-void CFolderTreeCtrl::CollectBelow(HTREEITEM item)
+void CFolderTreeCtrl::CollectBelow(HTREEITEM item, UINT marks)
 {
-    if (IsChecked(item)) {
+    if (((marks >> 12) & 3) != 1) {
         PathBuffer path;
         if (GetItemPath(item, path))
             m_selectedPaths.emplace_back(path);
         return;
     }
-    for (HTREEITEM child = GetChildItem(item); child; child = GetNextSiblingItem(child)) {
-        if (IsBold(child))
-            CollectBelow(child);
+    for (HTREEITEM child : ChildrenOf(item)) {
+        UINT childMarks = GetItemState(child, kMarkBits);
+        if (childMarks & TVIS_BOLD)
+            CollectBelow(child, childMarks);
     }
 }

@@ -75,8 +75,8 @@ void CFolderTreeCtrl::ShowContextMenu(HTREEITEM item, POINT point)
     if (!m_contextMenu.CreatePopupMenu())
         return;
 
-    CString text = GetItemText(item);
-    if (GetParentItem(item)) {
+    const CString& text = TextOf(item);
+    if (ParentOf(item)) {
         m_contextMenu.AppendMenu(MF_STRING, ID_DISPLAY_FOLDER, MenuText(DisplayFolderLabel(text)));
     } else {
         wchar_t label[kShortTextCapacity];
@@ -102,7 +102,7 @@ void CFolderTreeCtrl::ShowContextMenu(HTREEITEM item, POINT point)
 // Every checked descendant, at all depths, each before its own descendants.
 void CFolderTreeCtrl::AppendCheckedDescendants(HTREEITEM item)
 {
-    for (HTREEITEM child = GetChildItem(item); child; child = GetNextSiblingItem(child)) {
+    for (HTREEITEM child : ChildrenOf(item)) {
         PathBuffer path;
         if (IsChecked(child) && GetItemPath(child, path))
             m_contextMenu.AppendMenu(MF_STRING, ID_SUBFOLDER_ENTRY, MenuText(path));

@@ -5,8 +5,11 @@
 #include "framework/Menu.h"
 #include "framework/Static.h"
 #include "framework/TreeCtrl.h"
+#include "res/resource.h"
 #include "size/SizeEngine.h"
+#include "tree/ItemIndex.h"
 
+#include <iterator>
 #include <vector>
 
 // Menu commands of the tree's context menu.
@@ -14,8 +17,6 @@ constexpr UINT ID_SUBFOLDER_ENTRY = 32000;
 constexpr UINT ID_SELECT_SUBTREE = 32003;
 constexpr UINT ID_DESELECT_SUBTREE = 32004;
 constexpr UINT ID_DISPLAY_FOLDER = 32005;
-
-constexpr UINT IDS_STATUS_FORMAT = 136;
 
 // Paths, patterns and entry paths fit in this many characters, terminator
 // included; short texts (drive item text, label, first menu entry) in
@@ -35,8 +36,34 @@ enum TreeImage : int {
     kImageComputer = 6,
 };
 
-// The check-box tree of drives and folders. The control's items are the
-// only record of the tree and of the selection: every query walks them.
+// The icon of each image, in image order: the one table both are read from.
+struct TreeIcon {
+    TreeImage image;
+    int resourceId;
+};
+constexpr TreeIcon kTreeIcons[] = {
+    {kImageFolderClosed, IDI_FOLDER_CLOSED}, {kImageFolderOpen, IDI_FOLDER_OPEN},
+    {kImageDriveCdrom, IDI_DRIVE_CDROM},     {kImageDriveRemovable, IDI_DRIVE_REMOVABLE},
+    {kImageDriveFloppy, IDI_DRIVE_FLOPPY},   {kImageDriveFixed, IDI_DRIVE_FIXED},
+    {kImageComputer, IDI_COMPUTER},
+};
+constexpr bool IconsInImageOrder()
+{
+    for (int index = 0; index < static_cast<int>(std::size(kTreeIcons)); ++index) {
+        if (kTreeIcons[index].image != index)
+            return false;
+    }
+    return true;
+}
+static_assert(IconsInImageOrder(), "an image's index is its place in the icon table");
+
+// The tree control's style, as the main dialog's template gives it.
+constexpr DWORD kFolderTreeStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_HSCROLL | WS_TABSTOP | TVS_HASBUTTONS |
+                                   TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS | TVS_CHECKBOXES | TVS_INFOTIP;
+
+// The check-box tree of drives and folders. The control's items are the only
+// record of the selection; the tree's shape and texts are also kept in an
+// index filled where items are inserted, so walks need not ask the control.
 class CFolderTreeCtrl : public CTreeCtrl {
 public:
     CFolderTreeCtrl() = default;
@@ -65,6 +92,10 @@ public:
     void UncheckSubtree(HTREEITEM item);
     bool AllChildrenChecked(HTREEITEM item) const;
     bool AnyChildBold(HTREEITEM item) const;
+    // The parent, text and children as the control holds them, from the index.
+    HTREEITEM ParentOf(HTREEITEM item) const { return m_items.Parent(item); }
+    const CString& TextOf(HTREEITEM item) const { return m_items.Text(item); }
+    const std::vector<HTREEITEM>& ChildrenOf(HTREEITEM item) const { return m_items.Children(item); }
     void UpdateAncestorChecks(HTREEITEM item);
     void UpdateAncestorBold(HTREEITEM item);
 
@@ -99,7 +130,10 @@ private:
     HTREEITEM InsertNewChild(const CString& text, HTREEITEM parent, const wchar_t* path);
     void SetCheck(HTREEITEM item, bool checked);
     void SetBold(HTREEITEM item, bool bold);
-    void CollectBelow(HTREEITEM item);
+    void SetMarks(HTREEITEM item, bool checked, bool bold);
+    void MarkSubtree(HTREEITEM item, bool checked);
+    void UpdateAncestors(HTREEITEM item);
+    void CollectBelow(HTREEITEM item, UINT marks);
     HTREEITEM PressPrefix(POINT point, UINT& hitFlags);
     void PrepareItem(HTREEITEM item);
     void ExpandListed(HTREEITEM item, UINT code);
@@ -114,6 +148,7 @@ private:
     std::vector<CString> m_selectedPaths;
     CSizeEngine m_sizeEngine;
     CString m_lastStatus;
+    ItemIndex m_items;
     // Set while the tree expands an item it has just listed, so the
     // expansion's notification does not list it a second time.
     bool m_expandingListed = false;

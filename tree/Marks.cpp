@@ -1,17 +1,24 @@
 #include "tree/FolderTreeCtrl.h"
 
+#include <vector>
+
 namespace {
 
-constexpr UINT kAllStateBits = 0xFFFFFFFF;
+constexpr UINT kCheckBits = 0x3000;    // bits 12 and 13: the check box's image
 constexpr UINT kUncheckedBit = 0x1000; // state image 1
 constexpr UINT kCheckedBit = 0x2000;   // state image 2
 
+// Only bits 12 and 13 are read: image 1 is unchecked, anything else checked.
+bool CheckedIn(UINT state)
+{
+    return ((state >> 12) & 3) != 1;
+}
+
 } // namespace
 
-// Only bits 12 and 13 are read: image 1 is unchecked, anything else checked.
 bool CFolderTreeCtrl::IsChecked(HTREEITEM item) const
 {
-    return ((GetItemState(item, kAllStateBits) >> 12) & 3) != 1;
+    return CheckedIn(GetItemState(item, kCheckBits));
 }
 
 bool CFolderTreeCtrl::IsBold(HTREEITEM item) const
@@ -19,13 +26,13 @@ bool CFolderTreeCtrl::IsBold(HTREEITEM item) const
     return (GetItemState(item, TVIS_BOLD) & TVIS_BOLD) != 0;
 }
 
-// The whole state word is written back, so every other bit keeps the value read.
+// One write whose mask covers only the check bits (and the bold bit when
+// asked): every other state bit keeps its value, as a read-modify-write of
+// the whole word would leave it, for half the messages.
 void CFolderTreeCtrl::SetCheck(HTREEITEM item, bool checked)
 {
-    UINT state = GetItemState(item, kAllStateBits);
-    state = checked ? (state & ~kUncheckedBit) | kCheckedBit : (state & ~kCheckedBit) | kUncheckedBit;
     m_writingCheck = true;
-    SetItemState(item, state, kAllStateBits);
+    SetItemState(item, checked ? kCheckedBit : kUncheckedBit, kCheckBits);
     m_writingCheck = false;
 }
 
@@ -34,25 +41,40 @@ void CFolderTreeCtrl::SetBold(HTREEITEM item, bool bold)
     SetItemState(item, bold ? TVIS_BOLD : 0, TVIS_BOLD);
 }
 
+void CFolderTreeCtrl::SetMarks(HTREEITEM item, bool checked, bool bold)
+{
+    m_writingCheck = true;
+    SetItemState(item, (checked ? kCheckedBit : kUncheckedBit) | (bold ? TVIS_BOLD : 0), kCheckBits | TVIS_BOLD);
+    m_writingCheck = false;
+}
+
+// Depth first from the index, each item before its descendants: one message
+// per item, none to find the next one.
+void CFolderTreeCtrl::MarkSubtree(HTREEITEM item, bool checked)
+{
+    std::vector<HTREEITEM> pending{item};
+    while (!pending.empty()) {
+        HTREEITEM next = pending.back();
+        pending.pop_back();
+        SetMarks(next, checked, checked);
+        const std::vector<HTREEITEM>& children = ChildrenOf(next);
+        pending.insert(pending.end(), children.rbegin(), children.rend());
+    }
+}
+
 void CFolderTreeCtrl::CheckSubtree(HTREEITEM item)
 {
-    SetCheck(item, true);
-    SetBold(item, true);
-    for (HTREEITEM child = GetChildItem(item); child; child = GetNextSiblingItem(child))
-        CheckSubtree(child);
+    MarkSubtree(item, true);
 }
 
 void CFolderTreeCtrl::UncheckSubtree(HTREEITEM item)
 {
-    SetCheck(item, false);
-    SetBold(item, false);
-    for (HTREEITEM child = GetChildItem(item); child; child = GetNextSiblingItem(child))
-        UncheckSubtree(child);
+    MarkSubtree(item, false);
 }
 
 bool CFolderTreeCtrl::AllChildrenChecked(HTREEITEM item) const
 {
-    for (HTREEITEM child = GetChildItem(item); child; child = GetNextSiblingItem(child)) {
+    for (HTREEITEM child : ChildrenOf(item)) {
         if (!IsChecked(child))
             return false;
     }
@@ -61,7 +83,7 @@ bool CFolderTreeCtrl::AllChildrenChecked(HTREEITEM item) const
 
 bool CFolderTreeCtrl::AnyChildBold(HTREEITEM item) const
 {
-    for (HTREEITEM child = GetChildItem(item); child; child = GetNextSiblingItem(child)) {
+    for (HTREEITEM child : ChildrenOf(item)) {
         if (IsBold(child))
             return true;
     }
@@ -71,15 +93,34 @@ bool CFolderTreeCtrl::AnyChildBold(HTREEITEM item) const
 // Bottom-up, so each ancestor is judged on the states just written below it.
 void CFolderTreeCtrl::UpdateAncestorChecks(HTREEITEM item)
 {
-    for (HTREEITEM parent = GetParentItem(item); parent; parent = GetParentItem(parent)) {
+    for (HTREEITEM parent = ParentOf(item); parent; parent = ParentOf(parent)) {
         bool all = AllChildrenChecked(parent);
-        SetCheck(parent, all);
-        SetBold(parent, all);
+        SetMarks(parent, all, all);
     }
 }
 
 void CFolderTreeCtrl::UpdateAncestorBold(HTREEITEM item)
 {
-    for (HTREEITEM parent = GetParentItem(item); parent; parent = GetParentItem(parent))
+    for (HTREEITEM parent = ParentOf(item); parent; parent = ParentOf(parent))
         SetBold(parent, AnyChildBold(parent));
+}
+
+// UpdateAncestorChecks followed by UpdateAncestorBold, in one bottom-up pass
+// that reads each child's marks once: each ancestor's check comes from its
+// children's checks, and its bold from their bold flags, of which the one on
+// the path was already written final one level down.
+void CFolderTreeCtrl::UpdateAncestors(HTREEITEM item)
+{
+    for (HTREEITEM parent = ParentOf(item); parent; parent = ParentOf(parent)) {
+        bool all = true;
+        bool anyBold = false;
+        for (HTREEITEM child : ChildrenOf(parent)) {
+            UINT state = GetItemState(child, kCheckBits | TVIS_BOLD);
+            all = all && CheckedIn(state);
+            anyBold = anyBold || (state & TVIS_BOLD) != 0;
+            if (!all && anyBold)
+                break;
+        }
+        SetMarks(parent, all, anyBold);
+    }
 }

@@ -6,12 +6,9 @@
 #include "framework/UniqueHandle.h"
 
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 namespace {
-
-constexpr int kTreeIconIds[] = {129, 130, 131, 132, 133, 5, 137};
 
 bool EndsWithBackslash(const wchar_t* text)
 {
@@ -65,8 +62,8 @@ void CFolderTreeCtrl::InitImageList()
 {
     m_imageList.Create(16, 16, ILC_COLOR8, 0, 0);
     HINSTANCE module = GetModuleHandleW(nullptr);
-    for (int id : kTreeIconIds) {
-        HICON icon = LoadIconW(module, MAKEINTRESOURCEW(id)); // shared: never destroyed
+    for (const TreeIcon& entry : kTreeIcons) {
+        HICON icon = LoadIconW(module, MAKEINTRESOURCEW(entry.resourceId)); // shared: never destroyed
         if (icon) {
             m_imageList.ReplaceIcon(-1, icon);
             continue;
@@ -103,10 +100,8 @@ void CFolderTreeCtrl::InsertDrive(const wchar_t* rootPath)
 
 HTREEITEM CFolderTreeCtrl::FindOrInsertChild(const CString& text, HTREEITEM parent)
 {
-    for (HTREEITEM child = GetChildItem(parent); child; child = GetNextSiblingItem(child)) {
-        if (GetItemText(child) == text)
-            return child;
-    }
+    if (HTREEITEM child = m_items.FindChild(parent, std::wstring_view(text.GetString(), text.GetLength())))
+        return child;
     PathBuffer path;
     if (parent == TVI_ROOT) {
         FormatBounded(path, kPathCapacity, L"%lc:\\", text.IsEmpty() ? L'?' : text[0]);
@@ -148,7 +143,10 @@ HTREEITEM CFolderTreeCtrl::InsertChildItem(HTREEITEM parent, const CString& text
     UINT mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
     if (hasSubfolders)
         mask |= TVIF_CHILDREN;
-    return InsertItem(mask, text, image, selectedImage, hasSubfolders ? 1 : 0, parent, TVI_LAST);
+    HTREEITEM item = InsertItem(mask, text, image, selectedImage, hasSubfolders ? 1 : 0, parent, TVI_LAST);
+    if (item)
+        m_items.Add(item, parent, text);
+    return item;
 }
 
 bool CFolderTreeCtrl::HasSubfolders(const wchar_t* path) const
@@ -177,27 +175,21 @@ void CFolderTreeCtrl::PopulateChildren(HTREEITEM item)
     if (!GetItemPath(item, path))
         return;
 
-    // Existing children are matched through an index built once, so a
-    // folder of thousands costs what its listing costs. A child that has its
-    // item already needs no probe; it is entered only when that can still
-    // decide whether the checked item's subtree gets marked.
-    std::unordered_set<std::wstring> existing;
-    for (HTREEITEM child = GetChildItem(item); child; child = GetNextSiblingItem(child))
-        existing.emplace(GetItemText(child).GetString());
-
+    // Existing children are matched through the index, so a folder of
+    // thousands costs what its listing costs. A child that has its item
+    // already needs no probe; it is entered only when that can still decide
+    // whether the checked item's subtree gets marked.
     const bool checked = IsChecked(item);
     bool enteredOne = false;
     ForEachFolderEntry(path, [&](const wchar_t* name, const wchar_t* entryPath) {
-        bool known = existing.count(name) != 0;
+        bool known = m_items.FindChild(item, name) != nullptr;
         if (known && (enteredOne || !checked))
             return true;
         if (!CanEnterFolder(entryPath))
             return true;
         enteredOne = true;
-        if (!known) {
-            existing.emplace(name);
+        if (!known)
             InsertNewChild(CString(name), item, entryPath);
-        }
         return true;
     });
     // Marking the checked item's subtree once after the listing leaves the
@@ -206,16 +198,17 @@ void CFolderTreeCtrl::PopulateChildren(HTREEITEM item)
         CheckSubtree(item);
 }
 
+// Built from the index: the texts of the item and its ancestors.
 bool CFolderTreeCtrl::GetItemPath(HTREEITEM item, PathBuffer& path) const
 {
     path[0] = L'\0';
-    if (!item || item == TVI_ROOT)
+    if (!item || item == TVI_ROOT || !m_items.Contains(item))
         return false;
-    std::vector<CString> texts;
-    for (HTREEITEM level = item; level; level = GetParentItem(level))
-        texts.push_back(GetItemText(level));
+    std::vector<const CString*> texts;
+    for (HTREEITEM level = item; level; level = ParentOf(level))
+        texts.push_back(&TextOf(level));
 
-    const CString& drive = texts.back();
+    const CString& drive = *texts.back();
     size_t length = 0;
     auto append = [&](const wchar_t* part, size_t partLength) {
         if (length + partLength >= kPathCapacity)
@@ -229,7 +222,7 @@ bool CFolderTreeCtrl::GetItemPath(HTREEITEM item, PathBuffer& path) const
     if (!append(root, 3))
         return false;
     for (auto text = texts.rbegin() + 1; text != texts.rend(); ++text) {
-        if (!append(text->GetString(), static_cast<size_t>(text->GetLength())) || !append(L"\\", 1)) {
+        if (!append((*text)->GetString(), static_cast<size_t>((*text)->GetLength())) || !append(L"\\", 1)) {
             path[0] = L'\0';
             return false;
         }

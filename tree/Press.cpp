@@ -59,8 +59,7 @@ void CFolderTreeCtrl::ApplySelectionChange(HTREEITEM item, bool check)
         CheckSubtree(item);
     else
         UncheckSubtree(item);
-    UpdateAncestorChecks(item);
-    UpdateAncestorBold(item);
+    UpdateAncestors(item);
     CollectSelectedFolders();
     m_sizeEngine.SetFolders(m_selectedPaths);
     UpdateStatusText();

@@ -1,6 +1,7 @@
 // Reads the resources back from the built quarvel.exe, by type, id and
 // language, as Windows and the program find them.
 #include "res/resource.h"
+#include "tree/FolderTreeCtrl.h"
 
 #include <windows.h>
 
@@ -194,6 +195,9 @@ void ExpectControls(const Dialog& dialog, const std::vector<ExpectedControl>& ex
                   (std::vector<short>{want.x, want.y, want.cx, want.cy}));
     }
 }
+
+// Tests and benchmarks build their trees with this style, spelt as flags.
+static_assert(kFolderTreeStyle == 0x50910927, "the style the main dialog's template gives the tree");
 
 TEST_F(Exe, MainDialogTemplate)
 {

@@ -81,6 +81,46 @@ TEST_F(PopulationTest, SecondPressAppendsOnlyNewFoldersAtTheEnd)
     EXPECT_EQ(window.ChildTexts(workItem), expected);
 }
 
+// The tree's own record of items against the control, after folders have
+// appeared on disk between presses: a new folder comes last, the same name
+// below another parent is another item, and every path is the one the
+// control's texts give.
+TEST_F(PopulationTest, RecordOfItemsAgreesWithTheControlAfterFoldersAppear)
+{
+    CFolderTreeCtrl& tree = window.Tree();
+    tree.PopulateChildren(workItem);
+    HTREEITEM alpha = window.Find({L"P:", Name(), L"alpha"});
+    tree.PopulateChildren(alpha);
+    work.Folder(L"delta");
+    work.Folder(L"alpha\\beta");
+    work.Folder(L"beta\\inner");
+    tree.PopulateChildren(workItem);
+    tree.PopulateChildren(alpha);
+    tree.PopulateChildren(window.Find({L"P:", Name(), L"beta"}));
+
+    // Depth first over the control itself, against the record.
+    std::vector<HTREEITEM> pending{TVI_ROOT};
+    size_t compared = 0;
+    while (!pending.empty()) {
+        HTREEITEM item = pending.back();
+        pending.pop_back();
+        std::vector<HTREEITEM> children;
+        for (HTREEITEM child = tree.GetChildItem(item); child; child = tree.GetNextSiblingItem(child)) {
+            children.push_back(child);
+            EXPECT_EQ(tree.TextOf(child), tree.GetItemText(child));
+            EXPECT_EQ(tree.ParentOf(child), tree.GetParentItem(child));
+            pending.push_back(child);
+        }
+        EXPECT_EQ(tree.ChildrenOf(item), children);
+        compared += children.size();
+    }
+    EXPECT_GE(compared, 9u);
+    EXPECT_EQ(window.ChildTexts(workItem).back(), L"delta");
+    EXPECT_EQ(window.Path(window.Find({L"P:", Name(), L"alpha", L"beta"})), work.Path(L"alpha\\beta\\"));
+    EXPECT_EQ(window.Path(window.Find({L"P:", Name(), L"beta", L"inner"})), work.Path(L"beta\\inner\\"));
+    EXPECT_EQ(window.Path(window.Find({L"P:", Name(), L"alpha", L"inner"})), work.Path(L"alpha\\inner\\"));
+}
+
 TEST_F(PopulationTest, FolderGoneFromDiskKeepsItsItem)
 {
     window.Tree().PopulateChildren(workItem);

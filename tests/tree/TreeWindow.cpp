@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr DWORD kTreeStyle = 0x50910927; // as in the main dialog's template
-
 // Hands the tree's notifications back to it, as the main dialog does.
 LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -39,7 +37,7 @@ TreeWindow::TreeWindow()
     m_frame = CreateWindowExW(0, FrameClass(), L"tree test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 400, 500,
                               nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
     EXPECT_NE(m_frame, nullptr);
-    HWND tree = CreateWindowExW(0, WC_TREEVIEWW, L"", kTreeStyle, 5, 5, 370, 440, m_frame,
+    HWND tree = CreateWindowExW(0, WC_TREEVIEWW, L"", kFolderTreeStyle, 5, 5, 370, 440, m_frame,
                                 reinterpret_cast<HMENU>(1000), GetModuleHandleW(nullptr), nullptr);
     EXPECT_NE(tree, nullptr);
     EXPECT_TRUE(m_tree.SubclassWindow(tree));

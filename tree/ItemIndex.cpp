@@ -1,0 +1,55 @@
+#include "tree/ItemIndex.h"
+
+void ItemIndex::Add(HTREEITEM item, HTREEITEM parent, const CString& text)
+{
+    Record* parentRecord = parent == TVI_ROOT ? &m_root : nullptr;
+    if (!parentRecord) {
+        auto found = m_records.find(parent);
+        if (found == m_records.end())
+            return;
+        parentRecord = &found->second;
+    }
+    parentRecord->children.push_back(item);
+    // The first child of a name is the one a search finds.
+    parentRecord->childByName.emplace(std::wstring(text.GetString(), static_cast<size_t>(text.GetLength())), item);
+    Record& record = m_records[item];
+    record.parent = parent;
+    record.text = text;
+}
+
+const ItemIndex::Record* ItemIndex::Find(HTREEITEM item) const
+{
+    if (item == TVI_ROOT)
+        return &m_root;
+    auto found = m_records.find(item);
+    return found == m_records.end() ? nullptr : &found->second;
+}
+
+HTREEITEM ItemIndex::Parent(HTREEITEM item) const
+{
+    const Record* record = item == TVI_ROOT ? nullptr : Find(item);
+    return record && record->parent != TVI_ROOT ? record->parent : nullptr;
+}
+
+const CString& ItemIndex::Text(HTREEITEM item) const
+{
+    static const CString empty;
+    const Record* record = item == TVI_ROOT ? nullptr : Find(item);
+    return record ? record->text : empty;
+}
+
+const std::vector<HTREEITEM>& ItemIndex::Children(HTREEITEM parent) const
+{
+    static const std::vector<HTREEITEM> none;
+    const Record* record = Find(parent);
+    return record ? record->children : none;
+}
+
+HTREEITEM ItemIndex::FindChild(HTREEITEM parent, std::wstring_view name) const
+{
+    const Record* record = Find(parent);
+    if (!record)
+        return nullptr;
+    auto found = record->childByName.find(std::wstring(name));
+    return found == record->childByName.end() ? nullptr : found->second;
+}
