@@ -6,17 +6,36 @@
 //   probe controls              the main window's controls in tab order
 //   probe status                the status line's text
 //   probe items                 every tree item, depth first
+//   probe menu                  whether a popup menu is open
 //   probe post CAPTION MSG WPARAM   posts a message to the window
 #include <windows.h>
 
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cwchar>
 #include <string>
 
 namespace {
+
+// Output goes out as UTF-8, so names outside ASCII (an emoji, say) reach the
+// reader exactly, whatever the console's code page.
+void Print(const wchar_t* format, ...)
+{
+    wchar_t line[4096];
+    va_list args;
+    va_start(args, format);
+    int length = _vsnwprintf(line, 4095, format, args);
+    va_end(args);
+    if (length < 0)
+        length = 4095;
+    line[length] = L'\0';
+    char bytes[4096 * 3];
+    int size = WideCharToMultiByte(CP_UTF8, 0, line, length, bytes, sizeof bytes, nullptr, nullptr);
+    std::fwrite(bytes, 1, static_cast<size_t>(size), stdout);
+}
 
 HWND MainWindow()
 {
@@ -103,32 +122,49 @@ void PrintItems(HWND tree, HTREEITEM parent, int depth)
                    SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)))) {
         UINT state = 0;
         std::wstring text = ItemText(tree, item, &state);
-        std::wprintf(L"item depth=%d state=0x%x text=%ls", depth, state, text.c_str());
+        Print(L"item depth=%d state=0x%x text=%ls", depth, state, text.c_str());
         RECT rect;
         if (ItemRect(tree, item, rect)) {
-            // The check box lies left of the text: find it by hit tests.
+            // The check box and the button lie left of the text: find them by hit tests.
             int y = (rect.top + rect.bottom) / 2;
-            int first = -1, last = -1;
+            int first = -1, last = -1, buttonFirst = -1, buttonLast = -1;
             for (int x = 0; x < rect.left; ++x) {
                 HTREEITEM hitItem = nullptr;
-                if ((HitFlags(tree, POINT{x, y}, &hitItem) & TVHT_ONITEMSTATEICON) && hitItem == item) {
+                UINT flags = HitFlags(tree, POINT{x, y}, &hitItem);
+                if (hitItem != item)
+                    continue;
+                if (flags & TVHT_ONITEMSTATEICON) {
                     if (first < 0)
                         first = x;
                     last = x;
                 }
+                if (flags & TVHT_ONITEMBUTTON) {
+                    if (buttonFirst < 0)
+                        buttonFirst = x;
+                    buttonLast = x;
+                }
             }
+            RECT client;
+            GetClientRect(tree, &client);
             // Near the start of the text, so a long name's label is hit
             // where the tree shows it.
             POINT label{rect.left + std::min<LONG>((rect.right - rect.left) / 2, 12), y};
+            bool shown = rect.top >= client.top && rect.bottom <= client.bottom && label.x < client.right;
             ClientToScreen(tree, &label);
-            std::wprintf(L" label=%ld,%ld", label.x, label.y);
+            Print(L" label=%ld,%ld", label.x, label.y);
             if (first >= 0) {
                 POINT box{(first + last) / 2, y};
                 ClientToScreen(tree, &box);
-                std::wprintf(L" box=%ld,%ld", box.x, box.y);
+                Print(L" box=%ld,%ld", box.x, box.y);
             }
+            if (buttonFirst >= 0) {
+                POINT button{(buttonFirst + buttonLast) / 2, y};
+                ClientToScreen(tree, &button);
+                Print(L" button=%ld,%ld", button.x, button.y);
+            }
+            Print(L" shown=%d", shown ? 1 : 0);
         }
-        std::wprintf(L"\n");
+        Print(L"\n");
         PrintItems(tree, item, depth + 1);
     }
 }
@@ -140,7 +176,7 @@ void PrintWindow(HWND window)
     wchar_t owner[256] = {};
     if (HWND ownerWindow = GetWindow(window, GW_OWNER))
         GetWindowTextW(ownerWindow, owner, 256);
-    std::wprintf(L"window rect=%ld,%ld,%ld,%ld enabled=%d visible=%d owner=%ls\n", rect.left, rect.top, rect.right,
+    Print(L"window rect=%ld,%ld,%ld,%ld enabled=%d visible=%d owner=%ls\n", rect.left, rect.top, rect.right,
                  rect.bottom, IsWindowEnabled(window) ? 1 : 0, IsWindowVisible(window) ? 1 : 0, owner);
 }
 
@@ -151,7 +187,7 @@ BOOL CALLBACK PrintControl(HWND control, LPARAM)
     SendMessageW(control, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text));
     RECT rect;
     GetWindowRect(control, &rect);
-    std::wprintf(L"control id=%d class=%ls style=0x%08lx rect=%ld,%ld,%ld,%ld text=%ls\n", GetDlgCtrlID(control),
+    Print(L"control id=%d class=%ls style=0x%08lx rect=%ld,%ld,%ld,%ld text=%ls\n", GetDlgCtrlID(control),
                  className, static_cast<unsigned long>(GetWindowLongW(control, GWL_STYLE)), rect.left, rect.top,
                  rect.right, rect.bottom, text);
     return TRUE;
@@ -179,9 +215,12 @@ int wmain(int argc, wchar_t** argv)
     } else if (command == L"status") {
         wchar_t text[256] = {};
         SendMessageW(GetDlgItem(main, 1001), WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text));
-        std::wprintf(L"status=%ls|\n", text);
+        Print(L"status=%ls|\n", text);
     } else if (command == L"items") {
         PrintItems(GetDlgItem(main, 1000), TVI_ROOT, 0);
+    } else if (command == L"menu") {
+        HWND popup = FindWindowW(L"#32768", nullptr);
+        Print(L"menu=%d\n", popup && IsWindowVisible(popup) ? 1 : 0);
     } else if (command == L"post" && argc > 4) {
         HWND window = FindWindowW(nullptr, argv[2]);
         PostMessageW(window, static_cast<UINT>(wcstoul(argv[3], nullptr, 0)), wcstoul(argv[4], nullptr, 0), 0);

@@ -6,112 +6,19 @@ clicked with real X mouse events (xdotool) and read from outside the process
 Run by CTest from make test, which prepares the e2e Wine prefix with its
 fixture drives K: [Data] and L: and a display of its own.
 """
-import os
 import re
 import shutil
 import subprocess
 import time
 import unittest
-from pathlib import Path
 
-BUILD = Path(os.environ["QUARVEL_BUILD"])
-PREFIX = Path(os.environ["QUARVEL_WINE_ROOT"]) / "e2e"
-ARTIFACTS = BUILD / "artifacts"
-ENV = dict(os.environ, WINEPREFIX=str(PREFIX), DISPLAY=os.environ["QUARVEL_E2E_DISPLAY"], WINEDEBUG="-all")
-
-EMPTY_STATUS = "0 selected folder(s)   "
-
-
-def wine(*args, timeout=30):
-    return subprocess.run(["wine", *map(str, args)], env=ENV, capture_output=True, text=True, timeout=timeout,
-                          stdin=subprocess.DEVNULL)
-
-
-def probe(*args):
-    result = wine(BUILD / "tests" / "probe.exe", *args)
-    return result.returncode, result.stdout.replace("\r", "")
-
-
-def status():
-    code, out = probe("status")
-    match = re.search(r"^status=(.*)\|$", out, re.M)
-    return match.group(1) if match else None
-
-
-def window(caption):
-    code, out = probe("window", caption)
-    if code != 0:
-        return None
-    match = re.search(r"rect=(-?\d+),(-?\d+),(-?\d+),(-?\d+) enabled=(\d) visible=(\d) owner=(.*)$", out, re.M)
-    left, top, right, bottom, enabled, visible, owner = match.groups()
-    return {"rect": tuple(map(int, (left, top, right, bottom))), "enabled": enabled == "1", "owner": owner}
-
-
-def items():
-    """Tree items in depth-first order: (depth, text, state, label point, box point or None)."""
-    code, out = probe("items")
-    found = []
-    for line in out.splitlines():
-        match = re.match(r"item depth=(\d+) state=0x([0-9a-f]+) text=(.*?)(?: label=(\d+),(\d+))?(?: box=(\d+),(\d+))?$",
-                         line)
-        if match:
-            depth, state, text, lx, ly, bx, by = match.groups()
-            found.append({"depth": int(depth), "state": int(state, 16), "text": text,
-                          "label": (int(lx), int(ly)) if lx else None, "box": (int(bx), int(by)) if bx else None})
-    return found
-
-
-def item(path):
-    """The item reached by these texts from the top, e.g. ("K: [Data]", "Docs")."""
-    depth, found = 0, None
-    for entry in items():
-        if entry["depth"] == depth and depth < len(path) and entry["text"] == path[depth]:
-            found = entry
-            depth += 1
-            if depth == len(path):
-                return found
-    return None
-
-
-def xdotool(*args):
-    subprocess.run(["xdotool", *map(str, args)], env=ENV, check=True, timeout=10)
-
-
-def click(point, button=1):
-    xdotool("mousemove", point[0], point[1])
-    time.sleep(0.1)
-    xdotool("click", button)
-
-
-def wait_for(predicate, timeout=20.0, step=0.2):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(step)
-    return predicate()
-
-
-def screenshot(name, rect):
-    ARTIFACTS.mkdir(parents=True, exist_ok=True)
-    left, top, right, bottom = rect
-    path = ARTIFACTS / name
-    subprocess.run(["import", "-window", "root", "-crop", f"{right - left}x{bottom - top}+{left}+{top}", str(path)],
-                   env=ENV, check=True, timeout=20)
-    return path
-
-
-def settled_status(expected, timeout=30.0):
-    """Waits until the status line reads expected (the walk has ended)."""
-    return wait_for(lambda: status() == expected, timeout=timeout, step=0.3)
+from driver import (BUILD, EMPTY_STATUS, click, item, items, probe, screenshot, settled_status, start_quarvel, status,
+                    wait_for, window, xdotool)
 
 
 class QuarvelWindow(unittest.TestCase):
     def setUp(self):
-        self.process = subprocess.Popen(["wine", str(BUILD / "app" / "quarvel.exe")], env=ENV,
-                                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                        stderr=subprocess.DEVNULL)
+        self.process = start_quarvel()
         # The window is created after the last look that did not find it, and
         # its first status refresh comes 800 ms after that at the earliest: a
         # status read that ends before then must find the line empty.

@@ -1,0 +1,122 @@
+"""What the end-to-end tests and the stress driver share: the real quarvel.exe
+under Wine on a virtual display, real X input (xdotool) and reading the window
+from outside the process (probe.exe).
+
+The prefix is build/wine/$QUARVEL_E2E_PREFIX (e2e unless told otherwise) and
+the display $QUARVEL_E2E_DISPLAY, both prepared by the scripts that run these.
+"""
+import os
+import re
+import subprocess
+import time
+from pathlib import Path
+
+BUILD = Path(os.environ["QUARVEL_BUILD"])
+PREFIX = Path(os.environ["QUARVEL_WINE_ROOT"]) / os.environ.get("QUARVEL_E2E_PREFIX", "e2e")
+ARTIFACTS = BUILD / "artifacts"
+ENV = dict(os.environ, WINEPREFIX=str(PREFIX), DISPLAY=os.environ["QUARVEL_E2E_DISPLAY"], WINEDEBUG="-all")
+
+EMPTY_STATUS = "0 selected folder(s)   "
+
+
+# Where quarvel.exe and probe.exe are started from: the build tree unless a
+# folder of copies is named (the stress prefix maps no drive to the build tree).
+BIN = os.environ.get("QUARVEL_E2E_BIN")
+QUARVEL_EXE = Path(BIN) / "quarvel.exe" if BIN else BUILD / "app" / "quarvel.exe"
+PROBE_EXE = Path(BIN) / "probe.exe" if BIN else BUILD / "tests" / "probe.exe"
+
+
+def start_quarvel():
+    return subprocess.Popen(["wine", str(QUARVEL_EXE)], env=ENV, stdin=subprocess.DEVNULL,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def wine(*args, timeout=30):
+    return subprocess.run(["wine", *map(str, args)], env=ENV, capture_output=True, text=True, timeout=timeout,
+                          stdin=subprocess.DEVNULL)
+
+
+def probe(*args):
+    result = subprocess.run(["wine", str(PROBE_EXE), *map(str, args)], env=ENV,
+                            capture_output=True, timeout=30, stdin=subprocess.DEVNULL)
+    return result.returncode, result.stdout.decode("utf-8", "replace").replace("\r", "")
+
+
+def status():
+    code, out = probe("status")
+    match = re.search(r"^status=(.*)\|$", out, re.M)
+    return match.group(1) if match else None
+
+
+def window(caption):
+    code, out = probe("window", caption)
+    if code != 0:
+        return None
+    match = re.search(r"rect=(-?\d+),(-?\d+),(-?\d+),(-?\d+) enabled=(\d) visible=(\d) owner=(.*)$", out, re.M)
+    left, top, right, bottom, enabled, visible, owner = match.groups()
+    return {"rect": tuple(map(int, (left, top, right, bottom))), "enabled": enabled == "1", "owner": owner}
+
+
+def point(text):
+    return tuple(map(int, text.split(","))) if text else None
+
+
+def items():
+    """Tree items in depth-first order: depth, text, state, and where shown,
+    the screen points of the label, the check box and the expand button."""
+    code, out = probe("items")
+    found = []
+    for line in out.splitlines():
+        match = re.match(r"item depth=(\d+) state=0x([0-9a-f]+) text=(.*?)"
+                         r"(?: label=(\d+,\d+))?(?: box=(\d+,\d+))?(?: button=(\d+,\d+))?(?: shown=(\d))?$", line)
+        if match:
+            depth, state, text, label, box, button, shown = match.groups()
+            found.append({"depth": int(depth), "state": int(state, 16), "text": text, "label": point(label),
+                          "box": point(box), "button": point(button), "shown": shown == "1"})
+    return found
+
+
+def item(path):
+    """The item reached by these texts from the top, e.g. ("K: [Data]", "Docs")."""
+    depth, found = 0, None
+    for entry in items():
+        if entry["depth"] == depth and depth < len(path) and entry["text"] == path[depth]:
+            found = entry
+            depth += 1
+            if depth == len(path):
+                return found
+    return None
+
+
+def xdotool(*args):
+    subprocess.run(["xdotool", *map(str, args)], env=ENV, check=True, timeout=10)
+
+
+def click(point, button=1):
+    xdotool("mousemove", point[0], point[1])
+    time.sleep(0.1)
+    xdotool("click", button)
+
+
+def wait_for(predicate, timeout=20.0, step=0.2):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(step)
+    return predicate()
+
+
+def screenshot(name, rect):
+    ARTIFACTS.mkdir(parents=True, exist_ok=True)
+    left, top, right, bottom = rect
+    path = ARTIFACTS / name
+    subprocess.run(["import", "-window", "root", "-crop", f"{right - left}x{bottom - top}+{left}+{top}", str(path)],
+                   env=ENV, check=True, timeout=20)
+    return path
+
+
+def settled_status(expected, timeout=30.0):
+    """Waits until the status line reads expected (the walk has ended)."""
+    return wait_for(lambda: status() == expected, timeout=timeout, step=0.3)
