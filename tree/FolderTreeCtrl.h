@@ -135,6 +135,7 @@ private:
     void UpdateAncestors(HTREEITEM item);
     void CollectBelow(HTREEITEM item, UINT marks);
     HTREEITEM PressPrefix(POINT point, UINT& hitFlags);
+    void LeftPress(POINT point, UINT expandCode);
     void PrepareItem(HTREEITEM item);
     void ExpandListed(HTREEITEM item, UINT code);
     void ApplySelectionChange(HTREEITEM item, bool check);

@@ -65,9 +65,11 @@ void CFolderTreeCtrl::ApplySelectionChange(HTREEITEM item, bool check)
     UpdateStatusText();
 }
 
-// The press never reaches the control's own handling, so the control never
-// toggles a check box or expands an item by itself.
-void CFolderTreeCtrl::OnLButtonDown(UINT, POINT point)
+// A left press on an item: its box toggles the tick, anywhere else on it the
+// expansion changes as asked. Neither press reaches the control's own
+// handling, so the control never toggles a check box or expands an item by
+// itself.
+void CFolderTreeCtrl::LeftPress(POINT point, UINT expandCode)
 {
     UINT hitFlags = 0;
     HTREEITEM item = PressPrefix(point, hitFlags);
@@ -76,7 +78,12 @@ void CFolderTreeCtrl::OnLButtonDown(UINT, POINT point)
     if (hitFlags & TVHT_ONITEMSTATEICON)
         ApplySelectionChange(item, !IsChecked(item));
     else
-        ExpandListed(item, TVE_TOGGLE);
+        ExpandListed(item, expandCode);
+}
+
+void CFolderTreeCtrl::OnLButtonDown(UINT, POINT point)
+{
+    LeftPress(point, TVE_TOGGLE);
 }
 
 // The second press of a double-click. On a check box it toggles again, as a
@@ -84,14 +91,7 @@ void CFolderTreeCtrl::OnLButtonDown(UINT, POINT point)
 // double-click always opens a folder whatever its first press did.
 void CFolderTreeCtrl::OnLButtonDblClk(UINT, POINT point)
 {
-    UINT hitFlags = 0;
-    HTREEITEM item = PressPrefix(point, hitFlags);
-    if (!item)
-        return;
-    if (hitFlags & TVHT_ONITEMSTATEICON)
-        ApplySelectionChange(item, !IsChecked(item));
-    else
-        ExpandListed(item, TVE_EXPAND);
+    LeftPress(point, TVE_EXPAND);
 }
 
 // Space ticks the caret item as a press on its box does; the control never
