@@ -79,7 +79,7 @@ int wmain(int argc, wchar_t** argv)
     BareWalk(root, warm); // fills the caches, and counts the entries
 
     constexpr int kRounds = 3;
-    std::vector<double> bareTimes, bareExTimes, engineTimes;
+    std::vector<double> bareTimes, bareExTimes, bareExtendedTimes, engineTimes;
     uint64_t engineBytes = 0;
     BareResult bare;
     for (int round = 0; round < kRounds; ++round) {
@@ -92,6 +92,12 @@ int wmain(int argc, wchar_t** argv)
         start = Now();
         BareWalk(root, bareEx, true);
         bareExTimes.push_back(Now() - start);
+
+        // The same listings in the extended-length form the engine uses.
+        BareResult bareExtended;
+        start = Now();
+        BareWalk(L"\\\\?\\" + root, bareExtended, true);
+        bareExtendedTimes.push_back(Now() - start);
 
         CSizeEngine engine;
         start = Now();
@@ -110,6 +116,9 @@ int wmain(int argc, wchar_t** argv)
     std::printf("bare FindFirstFileExW recursion (basic, large fetch): %.3f s, %.0f entries/s\n", bareExSeconds,
                 entries / bareExSeconds);
     std::printf("listing call ratio, Ex basic+large fetch / plain: %.2f\n", bareExSeconds / bareSeconds);
+    double bareExtendedSeconds = Median(bareExtendedTimes);
+    std::printf("the same with \\\\?\\ paths: %.3f s, %.2fx plain\n", bareExtendedSeconds,
+                bareExtendedSeconds / bareSeconds);
     std::printf("engine ScanFolder:             %.3f s, %.0f entries/s\n", engineSeconds, entries / engineSeconds);
     std::printf("engine / bare time ratio:      %.2f\n", engineSeconds / bareSeconds);
     std::printf("WALK_SECONDS %.6f\n", engineSeconds);
