@@ -191,6 +191,9 @@ TEST_F(PressTest, LabelAndButtonPressesPopulateAndToggleTheExpansion)
 
 TEST_F(PressTest, PressBelowTheLastItemChangesNothing)
 {
+    // Only the drives are shown, however many folders other tests keep on P:.
+    Press(WM_LBUTTONDOWN, PartOf(window.Find({L"P:"}), TVHT_ONITEMLABEL));
+    ASSERT_FALSE(tree.GetItemState(window.Find({L"P:"}), TVIS_EXPANDED) & TVIS_EXPANDED);
     RECT client;
     GetClientRect(tree.GetSafeHwnd(), &client);
     HTREEITEM caret = tree.GetSelectedItem();
