@@ -156,6 +156,8 @@ private:
     // Set while the tree writes a check mark itself; any other change of a
     // check mark comes from the control and is refused.
     bool m_writingCheck = false;
+    // Set from Shift+F10 until its F10 is released.
+    bool m_keepF10Release = false;
 };
 
 // Posted to the tree for a check mark the control tried to change: the same

@@ -139,19 +139,24 @@ void CFolderTreeCtrl::OnKeyUp(UINT key, UINT, UINT)
 
 // Shift+F10 and the menu key are taken here, on their press, and their
 // releases are kept from the platform, which would ask for the menu again or
-// (for F10) open the window's own menu.
+// (for F10) open the window's own menu. F10 alone keeps its meaning.
 void CFolderTreeCtrl::OnSysKeyDown(UINT key, UINT, UINT)
 {
-    if (key == VK_F10 && GetKeyState(VK_SHIFT) < 0)
+    if (key == VK_F10 && GetKeyState(VK_SHIFT) < 0) {
+        m_keepF10Release = true;
         ShowCaretMenu();
-    else
-        Default();
+        return;
+    }
+    Default();
 }
 
 void CFolderTreeCtrl::OnSysKeyUp(UINT key, UINT, UINT)
 {
-    if (key != VK_F10)
-        Default();
+    if (key == VK_F10 && m_keepF10Release) {
+        m_keepF10Release = false;
+        return;
+    }
+    Default();
 }
 
 // Whatever else makes the control flip a check box by itself (on Windows,
