@@ -109,6 +109,8 @@ def wait_for(predicate, timeout=20.0, step=0.2):
 
 
 def screenshot(name, rect):
+    """Saves that part of the screen. Take the rectangle just before: a
+    dialog can be found before it has been centred."""
     ARTIFACTS.mkdir(parents=True, exist_ok=True)
     left, top, right, bottom = rect
     path = ARTIFACTS / name

@@ -285,7 +285,7 @@ class Run:
     def fail(self, step, reasons):
         shot = None
         try:
-            shot = screenshot(f"stress-seed{self.seed}-step{step}.png", self.main["rect"])
+            shot = screenshot(f"stress-seed{self.seed}-step{step}.png", window("quarvel")["rect"])
         except Exception as error:  # the screenshot is a help, never the verdict
             shot = f"(no screenshot: {error})"
         actions = "\n".join(f"  {i + 1}. {words}" for i, words in enumerate(self.log))

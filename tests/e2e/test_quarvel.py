@@ -84,7 +84,7 @@ class StartAndShell(QuarvelWindow):
             elif started and entry["depth"] == 1:
                 k_children.append(entry["text"])
         self.assertEqual(sorted(k_children), ["Big", "Docs", "Media"])
-        screenshot("main-window.png", self.main["rect"])
+        screenshot("main-window.png", window("quarvel")["rect"])
 
     def test_system_menu_about_opens_the_about_box_over_the_disabled_main_window(self):
         # 0x0013: the four low bits are the system's own and do not matter.
@@ -121,7 +121,7 @@ class Selection(QuarvelWindow):
         drive = item(("K: [Data]",))
         self.assertEqual(drive["state"] & 0xF000, 0x1000, "Big is unticked, so the drive is not")
         self.assertTrue(drive["state"] & 0x10, "the drive is bold: something below it is ticked")
-        screenshot("two-ticked.png", self.main["rect"])
+        screenshot("two-ticked.png", window("quarvel")["rect"])
         click(self.box("K: [Data]", "Docs")["box"])
         self.assertTrue(settled_status("1 selected folder(s)   1.50 MB"), status())
         self.assertEqual(self.box("K: [Data]", "Docs")["state"] & 0xF000, 0x1000)
