@@ -84,6 +84,10 @@ public:
     // Writes the item's path, ending with a backslash, or leaves the buffer
     // empty (null item, TVI_ROOT, or a path that would not fit).
     bool GetItemPath(HTREEITEM item, PathBuffer& path) const;
+    // The parent, text and children as the control holds them, from the index.
+    HTREEITEM ParentOf(HTREEITEM item) const { return m_items.Parent(item); }
+    const CString& TextOf(HTREEITEM item) const { return m_items.Text(item); }
+    const std::vector<HTREEITEM>& ChildrenOf(HTREEITEM item) const { return m_items.Children(item); }
 
     // Selection marks.
     bool IsChecked(HTREEITEM item) const;
@@ -92,10 +96,6 @@ public:
     void UncheckSubtree(HTREEITEM item);
     bool AllChildrenChecked(HTREEITEM item) const;
     bool AnyChildBold(HTREEITEM item) const;
-    // The parent, text and children as the control holds them, from the index.
-    HTREEITEM ParentOf(HTREEITEM item) const { return m_items.Parent(item); }
-    const CString& TextOf(HTREEITEM item) const { return m_items.Text(item); }
-    const std::vector<HTREEITEM>& ChildrenOf(HTREEITEM item) const { return m_items.Children(item); }
     void UpdateAncestorChecks(HTREEITEM item);
     void UpdateAncestorBold(HTREEITEM item);
 
