@@ -187,10 +187,14 @@ class LongNames(QuarvelWindow):
         time.sleep(1)
         past_limit = item(("L:", "Chain", self.NAMES[0], self.NAMES[1]))
         probe("post", "quarvel", "0x0010", "0")  # WM_CLOSE
+        # A fault leaves the process hanging in the debugger; a clean exit
+        # takes well under a second, but a loaded machine can stretch it.
         try:
-            code = self.process.wait(timeout=20)
+            code = self.process.wait(timeout=60)
         except subprocess.TimeoutExpired:
-            code = "still running 20 s after the close"
+            shot = screenshot("long-names-not-ended.png", (0, 0, 1024, 768))
+            code = (f"still running 60 s after the close, its window {'still' if window('quarvel') else 'not'} "
+                    f"shown, {'a' if window('Program Error') else 'no'} crash dialog; the screen: {shot}")
         self.assertEqual(code, 0, "the process did not end cleanly")
         self.assertIsNone(past_limit, "a folder past the limit must get no item")
 
