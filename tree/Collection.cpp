@@ -1,8 +1,5 @@
 #include "tree/FolderTreeCtrl.h"
-
-namespace {
-constexpr UINT kMarkBits = 0x3000 | TVIS_BOLD;
-}
+#include "tree/MarkBits.h"
 
 // One read of each item's marks; the shape of the tree comes from the index.
 void CFolderTreeCtrl::CollectSelectedFolders()
@@ -16,7 +13,7 @@ void CFolderTreeCtrl::CollectSelectedFolders()
 // a branch without a bold item holds nothing checked.
 void CFolderTreeCtrl::CollectBelow(HTREEITEM item, UINT marks)
 {
-    if (((marks >> 12) & 3) != 1) {
+    if (CheckedIn(marks)) {
         PathBuffer path;
         if (GetItemPath(item, path))
             m_selectedPaths.emplace_back(path);

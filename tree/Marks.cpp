@@ -1,20 +1,7 @@
 #include "tree/FolderTreeCtrl.h"
+#include "tree/MarkBits.h"
 
 #include <vector>
-
-namespace {
-
-constexpr UINT kCheckBits = 0x3000;    // bits 12 and 13: the check box's image
-constexpr UINT kUncheckedBit = 0x1000; // state image 1
-constexpr UINT kCheckedBit = 0x2000;   // state image 2
-
-// Only bits 12 and 13 are read: image 1 is unchecked, anything else checked.
-bool CheckedIn(UINT state)
-{
-    return ((state >> 12) & 3) != 1;
-}
-
-} // namespace
 
 bool CFolderTreeCtrl::IsChecked(HTREEITEM item) const
 {
@@ -115,7 +102,7 @@ void CFolderTreeCtrl::UpdateAncestors(HTREEITEM item)
         bool all = true;
         bool anyBold = false;
         for (HTREEITEM child : ChildrenOf(parent)) {
-            UINT state = GetItemState(child, kCheckBits | TVIS_BOLD);
+            UINT state = GetItemState(child, kMarkBits);
             all = all && CheckedIn(state);
             anyBold = anyBold || (state & TVIS_BOLD) != 0;
             if (!all && anyBold)
