@@ -22,7 +22,14 @@ public:
     // Creates the dialog and its controls, runs it until it ends, destroys
     // its window and returns the end code (-1 when it could not be created).
     INT_PTR DoModal();
-    void EndDialog(INT_PTR result) const { ::EndDialog(m_hWnd, result); }
+    // A menu that this thread tracks is ended first: a close request can
+    // arrive while its loop runs, and the loop would hold the thread (and
+    // the process) after the window has gone.
+    void EndDialog(INT_PTR result) const
+    {
+        EndMenu();
+        ::EndDialog(m_hWnd, result);
+    }
 
 protected:
     virtual BOOL OnInitDialog();

@@ -13,9 +13,27 @@ bool FitsCurrentDirectoryLimit(std::wstring_view path)
     return length <= kMaxCurrentDirectoryLength;
 }
 
+namespace {
+
+bool IsSeparator(wchar_t character)
+{
+    return character == L'\\' || character == L'/';
+}
+
+} // namespace
+
+bool IsFullPath(std::wstring_view path)
+{
+    if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1]))
+        return true;
+    if (path.size() < 3 || path[1] != L':' || !IsSeparator(path[2]))
+        return false;
+    return (path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z');
+}
+
 bool CanOpenAsCurrentDirectory(const wchar_t* path)
 {
-    if (!path || !FitsCurrentDirectoryLimit(path))
+    if (!path || !IsFullPath(path) || !FitsCurrentDirectoryLimit(path))
         return false;
     // The path is turned into its NT form as SetCurrentDirectoryW turns it,
     // so names that Win32 would normalise give the same answer.

@@ -1,6 +1,8 @@
 #include "size/SizeEngine.h"
 
 #include "framework/DirectoryListing.h"
+#include "framework/Wow64RedirectionOff.h"
+#include "size/WalkStep.h"
 
 #include <string>
 #include <vector>
@@ -18,13 +20,15 @@ struct Level {
 // Depth first with an explicit stack rather than recursion: a folder tree can
 // nest deeper than the worker's stack could follow. Files are added in the
 // same order as a recursive walk would add them. The listings use
-// extended-length paths, so folders past MAX_PATH are counted on Windows too.
+// extended-length paths, so folders past MAX_PATH are counted on Windows too,
+// and see System32 itself, not WOW64's stand-in.
 void CSizeEngine::ScanFolder(CString path)
 {
     std::wstring prefix(path.GetString(), static_cast<size_t>(path.GetLength()));
     if (prefix.empty() || prefix.back() != L'\\')
         prefix += L'\\';
 
+    const Wow64RedirectionOff redirectionOff;
     std::vector<Level> levels(1);
     // Basic info and a large fetch: no short names, more entries per call.
     if (!levels.back().listing.Open(prefix, FIND_FIRST_EX_LARGE_FETCH))
@@ -39,9 +43,10 @@ void CSizeEngine::ScanFolder(CString path)
         }
         if (m_cancel)
             return;
-        if (entry->dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+        const WalkStep step = WalkStepOf(*entry);
+        if (step == WalkStep::PassOver)
             continue;
-        if (entry->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        if (step == WalkStep::Enter) {
             prefix.resize(levels.back().prefixLength);
             prefix += entry->cFileName;
             prefix += L'\\';

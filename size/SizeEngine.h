@@ -34,8 +34,8 @@ public:
     // Read only while no worker runs.
     const std::vector<SizeEntry>& GetEntries() const { return m_entries; }
 
-    // Adds the size of every file below path to the running total, skipping
-    // reparse points; stops as soon as m_cancel is seen.
+
+
     void ScanFolder(CString path);
 
     // Raises the cancel flag and waits, without a time limit, for the worker

@@ -94,10 +94,12 @@ public:
     bool IsBold(HTREEITEM item) const;
     void CheckSubtree(HTREEITEM item);
     void UncheckSubtree(HTREEITEM item);
-    bool AllChildrenChecked(HTREEITEM item) const;
     bool AnyChildBold(HTREEITEM item) const;
-    void UpdateAncestorChecks(HTREEITEM item);
-    void UpdateAncestorBold(HTREEITEM item);
+
+    // The one change of the selection that every input and command makes:
+    // the item's subtree marked, its ancestors judged again, the selection
+    // collected and handed to the size engine, the status line refreshed.
+    void ApplySelectionChange(HTREEITEM item, bool check);
 
     // Selected-folder collection.
     void CollectSelectedFolders();
@@ -128,8 +130,6 @@ public:
 
 private:
     HTREEITEM InsertNewChild(const CString& text, HTREEITEM parent, const wchar_t* path);
-    void SetCheck(HTREEITEM item, bool checked);
-    void SetBold(HTREEITEM item, bool bold);
     void SetMarks(HTREEITEM item, bool checked, bool bold);
     void MarkSubtree(HTREEITEM item, bool checked);
     void UpdateAncestors(HTREEITEM item);
@@ -138,7 +138,6 @@ private:
     void LeftPress(POINT point, UINT expandCode);
     void PrepareItem(HTREEITEM item);
     void ExpandListed(HTREEITEM item, UINT code);
-    void ApplySelectionChange(HTREEITEM item, bool check);
     void ShowContextMenu(HTREEITEM item, POINT point);
     void ShowCaretMenu();
     void AppendCheckedDescendants(HTREEITEM item);
@@ -156,8 +155,8 @@ private:
     // Set while the tree writes a check mark itself; any other change of a
     // check mark comes from the control and is refused.
     bool m_writingCheck = false;
-    // Set from Shift+F10 until its F10 is released.
-    bool m_keepF10Release = false;
+    // Set from Shift+F10 until its F10 is released or another key is pressed.
+    bool m_swallowF10Release = false;
 };
 
 // Posted to the tree for a check mark the control tried to change: the same

@@ -13,21 +13,9 @@ bool CFolderTreeCtrl::IsBold(HTREEITEM item) const
     return (GetItemState(item, TVIS_BOLD) & TVIS_BOLD) != 0;
 }
 
-// One write whose mask covers only the check bits (and the bold bit when
-// asked): every other state bit keeps its value, as a read-modify-write of
-// the whole word would leave it, for half the messages.
-void CFolderTreeCtrl::SetCheck(HTREEITEM item, bool checked)
-{
-    m_writingCheck = true;
-    SetItemState(item, checked ? kCheckedBit : kUncheckedBit, kCheckBits);
-    m_writingCheck = false;
-}
-
-void CFolderTreeCtrl::SetBold(HTREEITEM item, bool bold)
-{
-    SetItemState(item, bold ? TVIS_BOLD : 0, TVIS_BOLD);
-}
-
+// One write whose mask covers only the check and bold bits: every other
+// state bit keeps its value, as a read-modify-write of the whole word would
+// leave it, for half the messages.
 void CFolderTreeCtrl::SetMarks(HTREEITEM item, bool checked, bool bold)
 {
     m_writingCheck = true;
@@ -59,15 +47,6 @@ void CFolderTreeCtrl::UncheckSubtree(HTREEITEM item)
     MarkSubtree(item, false);
 }
 
-bool CFolderTreeCtrl::AllChildrenChecked(HTREEITEM item) const
-{
-    for (HTREEITEM child : ChildrenOf(item)) {
-        if (!IsChecked(child))
-            return false;
-    }
-    return true;
-}
-
 bool CFolderTreeCtrl::AnyChildBold(HTREEITEM item) const
 {
     for (HTREEITEM child : ChildrenOf(item)) {
@@ -77,25 +56,10 @@ bool CFolderTreeCtrl::AnyChildBold(HTREEITEM item) const
     return false;
 }
 
-// Bottom-up, so each ancestor is judged on the states just written below it.
-void CFolderTreeCtrl::UpdateAncestorChecks(HTREEITEM item)
-{
-    for (HTREEITEM parent = ParentOf(item); parent; parent = ParentOf(parent)) {
-        bool all = AllChildrenChecked(parent);
-        SetMarks(parent, all, all);
-    }
-}
-
-void CFolderTreeCtrl::UpdateAncestorBold(HTREEITEM item)
-{
-    for (HTREEITEM parent = ParentOf(item); parent; parent = ParentOf(parent))
-        SetBold(parent, AnyChildBold(parent));
-}
-
-// UpdateAncestorChecks followed by UpdateAncestorBold, in one bottom-up pass
-// that reads each child's marks once: each ancestor's check comes from its
-// children's checks, and its bold from their bold flags, of which the one on
-// the path was already written final one level down.
+// Bottom-up, so each ancestor is judged on the marks just written below it,
+// in one pass that reads each child's marks once: an ancestor is checked
+// when all its children are, and bold when any of them is bold (the child on
+// the path was written final one level down).
 void CFolderTreeCtrl::UpdateAncestors(HTREEITEM item)
 {
     for (HTREEITEM parent = ParentOf(item); parent; parent = ParentOf(parent)) {

@@ -4,6 +4,7 @@
 #include "framework/FolderAccess.h"
 #include "framework/Icon.h"
 #include "framework/UniqueHandle.h"
+#include "framework/Wow64RedirectionOff.h"
 
 #include <string>
 #include <vector>
@@ -151,6 +152,7 @@ HTREEITEM CFolderTreeCtrl::InsertChildItem(HTREEITEM parent, const CString& text
 
 bool CFolderTreeCtrl::HasSubfolders(const wchar_t* path) const
 {
+    const Wow64RedirectionOff redirectionOff;
     bool found = false;
     ForEachFolderEntry(path, [&](const wchar_t*, const wchar_t* entryPath) {
         found = CanEnterFolder(entryPath);
@@ -178,20 +180,32 @@ void CFolderTreeCtrl::PopulateChildren(HTREEITEM item)
     // Existing children are matched through the index, so a folder of
     // thousands costs what its listing costs. A child that has its item
     // already needs no probe; it is entered only when that can still decide
-    // whether the checked item's subtree gets marked.
+    // whether the checked item's subtree gets marked. The listing and the
+    // probes come first, with WOW64's redirection off; the items are
+    // inserted after, with it back on.
+    struct NewChild {
+        CString name;
+        bool hasSubfolders;
+    };
+    std::vector<NewChild> newChildren;
     const bool checked = IsChecked(item);
     bool enteredOne = false;
-    ForEachFolderEntry(path, [&](const wchar_t* name, const wchar_t* entryPath) {
-        bool known = m_items.FindChild(item, name) != nullptr;
-        if (known && (enteredOne || !checked))
+    {
+        const Wow64RedirectionOff redirectionOff;
+        ForEachFolderEntry(path, [&](const wchar_t* name, const wchar_t* entryPath) {
+            bool known = m_items.FindChild(item, name) != nullptr;
+            if (known && (enteredOne || !checked))
+                return true;
+            if (!CanEnterFolder(entryPath))
+                return true;
+            enteredOne = true;
+            if (!known)
+                newChildren.push_back(NewChild{CString(name), HasSubfolders(entryPath)});
             return true;
-        if (!CanEnterFolder(entryPath))
-            return true;
-        enteredOne = true;
-        if (!known)
-            InsertNewChild(CString(name), item, entryPath);
-        return true;
-    });
+        });
+    }
+    for (const NewChild& child : newChildren)
+        InsertChildItem(item, child.name, kImageFolderClosed, kImageFolderOpen, child.hasSubfolders);
     // Marking the checked item's subtree once after the listing leaves the
     // same marks as marking it after every subfolder.
     if (enteredOne && checked)

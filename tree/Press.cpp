@@ -100,6 +100,9 @@ void CFolderTreeCtrl::OnLButtonDblClk(UINT, POINT point)
 // folder below on this thread.
 void CFolderTreeCtrl::OnKeyDown(UINT key, UINT, UINT flags)
 {
+    // A Shift+F10 whose F10 release the menu's own loop took has nothing
+    // left to swallow.
+    m_swallowF10Release = false;
     HTREEITEM caret = GetSelectedItem();
     switch (key) {
     case VK_SPACE:
@@ -116,6 +119,18 @@ void CFolderTreeCtrl::OnKeyDown(UINT key, UINT, UINT flags)
             PrepareItem(caret);
             ExpandListed(caret, TVE_EXPAND);
         }
+        return;
+    // The control sends no expanding notification for an item without a
+    // button, so a folder that has gained subfolders since it was listed
+    // would never open: list it first, as a press does, then let the control
+    // expand it (or move into it) without listing it again.
+    case VK_RIGHT:
+    case VK_ADD:
+        if (caret)
+            PopulateChildren(caret);
+        m_expandingListed = true;
+        Default();
+        m_expandingListed = false;
         return;
     default:
         Default();
@@ -140,11 +155,19 @@ void CFolderTreeCtrl::OnKeyUp(UINT key, UINT, UINT)
 // Shift+F10 and the menu key are taken here, on their press, and their
 // releases are kept from the platform, which would ask for the menu again or
 // (for F10) open the window's own menu. F10 alone keeps its meaning.
-void CFolderTreeCtrl::OnSysKeyDown(UINT key, UINT, UINT)
+void CFolderTreeCtrl::OnSysKeyDown(UINT key, UINT, UINT flags)
 {
+    m_swallowF10Release = false;
     if (key == VK_F10 && GetKeyState(VK_SHIFT) < 0) {
-        m_keepF10Release = true;
+        m_swallowF10Release = true;
         ShowCaretMenu();
+        return;
+    }
+    // Alt+F4 closes the window wherever the focus is; Wine's tree-view
+    // swallows it. This is the request the platform's default handling
+    // makes on Windows.
+    if (key == VK_F4 && (flags & KF_ALTDOWN)) {
+        PostMessageW(GetAncestor(m_hWnd, GA_ROOT), WM_SYSCOMMAND, SC_CLOSE, 0);
         return;
     }
     Default();
@@ -152,8 +175,8 @@ void CFolderTreeCtrl::OnSysKeyDown(UINT key, UINT, UINT)
 
 void CFolderTreeCtrl::OnSysKeyUp(UINT key, UINT, UINT)
 {
-    if (key == VK_F10 && m_keepF10Release) {
-        m_keepF10Release = false;
+    if (key == VK_F10 && m_swallowF10Release) {
+        m_swallowF10Release = false;
         return;
     }
     Default();

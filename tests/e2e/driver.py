@@ -9,6 +9,7 @@ import os
 import re
 import subprocess
 import time
+from fractions import Fraction
 from pathlib import Path
 
 BUILD = Path(os.environ["QUARVEL_BUILD"])
@@ -29,6 +30,18 @@ PROBE_EXE = Path(BIN) / "probe.exe" if BIN else BUILD / "tests" / "probe.exe"
 def start_quarvel():
     return subprocess.Popen(["wine", str(QUARVEL_EXE)], env=ENV, stdin=subprocess.DEVNULL,
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def close_quarvel(process, timeout=20):
+    """Asks the window to close (WM_CLOSE, as a window manager or taskkill
+    does) and waits for the process: its exit code, or None when it had to
+    be killed."""
+    probe("post", "quarvel", "0x0010", "0")
+    try:
+        return process.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        return None
 
 
 def wine(*args, timeout=30):
@@ -65,6 +78,17 @@ def items():
     """Tree items in depth-first order: depth, text, state, and where shown,
     the screen points of the label, the check box and the expand button."""
     code, out = probe("items")
+    return parse_items(out)
+
+
+def state():
+    """The status line's text and the tree items, read in one go."""
+    code, out = probe("state")
+    match = re.search(r"^status=(.*)\|$", out, re.M)
+    return (match.group(1) if match else None), parse_items(out)
+
+
+def parse_items(out):
     found = []
     for line in out.splitlines():
         match = re.match(r"item depth=(\d+) state=0x([0-9a-f]+) text=(.*?)"
@@ -122,3 +146,14 @@ def screenshot(name, rect):
 def settled_status(expected, timeout=30.0):
     """Waits until the status line reads expected (the walk has ended)."""
     return wait_for(lambda: status() == expected, timeout=timeout, step=0.3)
+
+
+def format_size(total):
+    """The status line's figure for a byte count, rounded as the program
+    rounds: the count taken as a double, an exact half going up."""
+    if total == 0:
+        return ""
+    shift, unit = (30, "GB") if total >= 1 << 30 else (20, "MB") if total >= 1 << 20 else (10, "KB")
+    value = Fraction(float(total)) / (1 << shift)
+    hundredths = int(value * 100 + Fraction(1, 2))
+    return f"{hundredths // 100}.{hundredths % 100:02d} {unit}"

@@ -6,6 +6,7 @@
 //   probe controls              the main window's controls in tab order
 //   probe status                the status line's text
 //   probe items                 every tree item, depth first
+//   probe state                 the status line's text, then every tree item
 //   probe menu                  whether a popup menu is open
 //   probe post CAPTION MSG WPARAM   posts a message to the window
 #include <windows.h>
@@ -216,7 +217,12 @@ int wmain(int argc, wchar_t** argv)
         wchar_t text[256] = {};
         SendMessageW(GetDlgItem(main, 1001), WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text));
         Print(L"status=%ls|\n", text);
-    } else if (command == L"items") {
+    } else if (command == L"items" || command == L"state") {
+        if (command == L"state") {
+            wchar_t text[256] = {};
+            SendMessageW(GetDlgItem(main, 1001), WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text));
+            Print(L"status=%ls|\n", text);
+        }
         PrintItems(GetDlgItem(main, 1000), TVI_ROOT, 0);
     } else if (command == L"menu") {
         HWND popup = FindWindowW(L"#32768", nullptr);

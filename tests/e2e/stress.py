@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
-"""Random user input on the real quarvel.exe, checked after every step.
+"""Random user input on the real quarvel.exe, each step's outcome predicted.
 
 A seeded sequence of real X input (presses on boxes, labels and buttons,
 double-clicks, bursts of clicks, Space, keyboard expansion, context menus by
-mouse and by Shift+F10, pauses) on fixture drives of its own. After each
-action, once the status line has stood still past a timer period, the tree
-and the status line are read from outside the process and held to the marks'
-rules and to a total reckoned natively on Linux from the folders the drive
-letters map to.
+mouse and by Shift+F10, pauses) on fixture drives of its own. The check keeps
+its own model of the marks every item should carry, worked out from the
+marks' rules and the action alone, never read from the program. After each
+action it waits for the status line the model predicts (the count of topmost
+ticks and the total reckoned natively on Linux from the folders the drive
+letters map to), and then holds every item's tick and bold to the model.
 
 Run by scripts/stress (and, for one short sequence, by make test), which
 prepares the prefix, the fixture and the display:
@@ -24,27 +25,15 @@ import random
 import re
 import sys
 import time
-from fractions import Fraction
 from pathlib import Path
 
 import driver
-from driver import click, probe, screenshot, status, window, xdotool
+from driver import click, format_size, probe, screenshot, window, xdotool
 
 # The folder each drive letter of the stress prefix maps to.
 DOSDEVICES = driver.PREFIX / "dosdevices"
 
 STATUS = re.compile(r"^(\d+) selected folder\(s\)   (.*)$")
-
-
-def format_size(total):
-    """The status line's figure for a byte count, rounded as the program
-    rounds: the count taken as a double, an exact half going up."""
-    if total == 0:
-        return ""
-    shift, unit = (30, "GB") if total >= 1 << 30 else (20, "MB") if total >= 1 << 20 else (10, "KB")
-    value = Fraction(float(total)) / (1 << shift)
-    hundredths = int(value * 100 + Fraction(1, 2))
-    return f"{hundredths // 100}.{hundredths % 100:02d} {unit}"
 
 
 def linux_folder(texts):
@@ -88,58 +77,64 @@ def bold(entry):
     return bool(entry["state"] & 0x10)
 
 
-def problems(items, line):
-    """Every way the tree and the status line disagree with the rules."""
-    found = []
-    parents, paths = tree_of(items)
-    children = {i: [] for i in range(len(items))}
-    for index, parent in enumerate(parents):
-        if parent is not None:
-            children[parent].append(index)
+class Model:
+    """The marks every item should carry, by its texts from the top, worked
+    out from the marks' rules and the actions alone."""
 
-    def below(index):
-        for child in children[index]:
-            yield child
-            yield from below(child)
+    def __init__(self):
+        self.ticked = {}
 
-    names = ["\\".join(path) for path in paths]
-    for index, entry in enumerate(items):
-        name = names[index]
-        if ticked(entry):
-            for descendant in below(index):
-                if not ticked(items[descendant]):
-                    found.append(f"{name} is ticked but {names[descendant]} below it is not")
-        any_ticked_below = any(ticked(items[d]) for d in below(index))
-        if bold(entry) != (ticked(entry) or any_ticked_below):
-            found.append(f"{name} is {'bold' if bold(entry) else 'not bold'} but "
-                         f"{'is' if ticked(entry) else 'is not'} ticked and has "
-                         f"{'a' if any_ticked_below else 'no'} ticked item below it")
-        if children[index] and all(ticked(items[c]) for c in children[index]) and not ticked(entry):
-            found.append(f"every child of {name} is ticked, but it is not")
+    def learn(self, paths):
+        """Items shown for the first time arrive with their parent's mark:
+        ticked under a ticked folder, unticked elsewhere. Paths come depth
+        first, so a parent is known before its children."""
+        for path in paths:
+            if path not in self.ticked:
+                self.ticked[path] = len(path) > 1 and self.ticked[path[:-1]]
 
-    topmost = [i for i, entry in enumerate(items)
-               if ticked(entry) and (parents[i] is None or not any_ticked_above(items, parents, i))]
-    match = STATUS.match(line or "")
-    if not match:
-        found.append(f"the status line reads {line!r}")
+    def children(self, path):
+        return [p for p in self.ticked if len(p) == len(path) + 1 and p[:len(path)] == path]
+
+    def below(self, path):
+        return [p for p in self.ticked if len(p) > len(path) and p[:len(path)] == path]
+
+    def mark_subtree(self, path, tick):
+        """Select (tick) or Deselect (untick) the subtree, then judge each
+        ancestor, bottom up: ticked exactly when all its children are."""
+        for p in [path] + self.below(path):
+            self.ticked[p] = tick
+        for depth in range(len(path) - 1, 0, -1):
+            parent = path[:depth]
+            self.ticked[parent] = all(self.ticked[c] for c in self.children(parent))
+
+    def toggle(self, path):
+        self.mark_subtree(path, not self.ticked[path])
+
+    def bold(self, path):
+        return self.ticked[path] or any(self.ticked[p] for p in self.below(path))
+
+    def topmost(self):
+        return [p for p, tick in self.ticked.items()
+                if tick and not any(self.ticked[p[:depth]] for depth in range(1, len(p)))]
+
+    def status(self):
+        topmost = self.topmost()
+        total = sum(reckon(linux_folder(path)) for path in topmost)
+        return f"{len(topmost)} selected folder(s)   {format_size(total)}"
+
+    def differences(self, items):
+        """Every item whose tick or bold differs from the model's."""
+        found = []
+        _parents, paths = tree_of(items)
+        for entry, path in zip(items, map(tuple, paths)):
+            name = "\\".join(path)
+            if ticked(entry) != self.ticked[path]:
+                found.append(f"{name} is {'ticked' if ticked(entry) else 'unticked'}, "
+                             f"expected {'ticked' if self.ticked[path] else 'unticked'}")
+            if bold(entry) != self.bold(path):
+                found.append(f"{name} is {'bold' if bold(entry) else 'not bold'}, "
+                             f"expected {'bold' if self.bold(path) else 'not bold'}")
         return found
-    count, figure = int(match.group(1)), match.group(2)
-    if count != len(topmost):
-        found.append(f"the status line counts {count} folders, the tree shows {len(topmost)} topmost ticks")
-    expected = format_size(sum(reckon(linux_folder(paths[i])) for i in topmost))
-    if figure != expected:
-        found.append(f"the status line shows {figure!r}, the ticked folders hold {expected!r}: "
-                     + ", ".join(names[i] for i in topmost))
-    return found
-
-
-def any_ticked_above(items, parents, index):
-    parent = parents[index]
-    while parent is not None:
-        if ticked(items[parent]):
-            return True
-        parent = parents[parent]
-    return False
 
 
 class Run:
@@ -149,35 +144,42 @@ class Run:
         self.seed, self.count, self.random = seed, actions, random.Random(seed)
         self.log = []
         self.menu_commands = menu_commands
+        self.model = Model()
+        self.marks_changed = False
 
     def start(self):
         self.process = driver.start_quarvel()
         self.main = driver.wait_for(lambda: window("quarvel"), timeout=30, step=0.1)
         if not self.main:
             raise AssertionError("the window quarvel did not appear")
-        self.settle()
 
     def stop(self):
         if self.process.poll() is None:
-            probe("post", "quarvel", "0x0010", "0")  # WM_CLOSE
-            try:
-                self.process.wait(timeout=20)
-            except Exception:
-                self.process.kill()
+            driver.close_quarvel(self.process)
 
-    def settle(self, timeout=60.0):
-        """Waits until the status line has stood still past a timer period
-        (800 ms), so the walk has ended and the line shows its total."""
+    def read(self):
+        """The status line and the items, each with its path, the model
+        taught the items it has not seen yet."""
+        line, found = driver.state()
+        _parents, paths = tree_of(found)
+        for entry, path in zip(found, paths):
+            entry["path"] = tuple(path)
+        self.model.learn(entry["path"] for entry in found)
+        return line, found
+
+    def expect(self, timeout=30.0):
+        """Waits until the status line reads what the model predicts and
+        every mark is the model's; the reasons why not when time is up."""
         deadline = time.monotonic() + timeout
-        last, since = status(), time.monotonic()
-        while time.monotonic() < deadline:
+        while True:
+            line, found = self.read()
+            expected = self.model.status()
+            reasons = self.model.differences(found)
+            if line != expected:
+                reasons.insert(0, f"the status line reads {line!r}, expected {expected!r}")
+            if not reasons or time.monotonic() >= deadline:
+                return reasons
             time.sleep(0.3)
-            now = status()
-            if now != last:
-                last, since = now, time.monotonic()
-            elif time.monotonic() - since >= 1.2:
-                return last
-        raise AssertionError(f"the status line never stood still (last {last!r})")
 
     @staticmethod
     def reckonable(path):
@@ -186,29 +188,37 @@ class Run:
         return not path[0].startswith("C:")
 
     def targets(self, part):
-        found = driver.items()
-        _parents, paths = tree_of(found)
-        return [entry for entry, path in zip(found, paths) if entry["shown"] and entry[part] and self.reckonable(path)]
+        _line, found = self.read()
+        return [entry for entry in found if entry["shown"] and entry[part] and self.reckonable(entry["path"])]
 
-    def caret_reckonable(self):
-        found = driver.items()
-        _parents, paths = tree_of(found)
-        return any(entry["state"] & 0x2 and self.reckonable(path) for entry, path in zip(found, paths))
+    def caret(self):
+        """The caret item's path, when it is one the check may act on."""
+        _line, found = self.read()
+        for entry in found:
+            if entry["state"] & 0x2 and self.reckonable(entry["path"]):
+                return entry["path"]
+        return None
 
     def pick(self, part):
         candidates = self.targets(part)
         return self.random.choice(candidates) if candidates else None
 
+    def menu_open(self):
+        code, out = probe("menu")
+        return "menu=1" in out
+
     def close_menu(self):
         for _ in range(3):
-            code, out = probe("menu")
-            if "menu=1" not in out:
+            if not self.menu_open():
                 return
             xdotool("key", "Escape")
             time.sleep(0.3)
 
-    def choose_from_menu(self):
-        time.sleep(0.6)
+    def choose_from_menu(self, path):
+        """Keys to the menu of the item at path once it shows; the words for
+        the log and the change the choice makes."""
+        if not driver.wait_for(self.menu_open, timeout=10, step=0.1):
+            raise AssertionError("the context menu did not open")
         command = self.random.choice(self.menu_commands)
         keys = {"select": ["Down", "Down", "Return"],  # the select or deselect entry
                 "listed": ["Down", "Down", "Down", "Return"],  # a listed folder, which does nothing
@@ -216,15 +226,25 @@ class Run:
         xdotool("key", *keys)
         time.sleep(0.3)
         self.close_menu()
-        return command
+        # The entry selects the subtree of an unticked item, deselects that
+        # of a ticked one: a toggle either way.
+        change = (lambda: self.model.toggle(path)) if command == "select" else None
+        return command, change
 
-    # Each action returns the words that name it in the log.
+    # Each action returns the words that name it in the log and the change
+    # it makes to the marks (None for none).
+    def toggles(self, path, times):
+        def change():
+            for _ in range(times):
+                self.model.toggle(path)
+        return change
+
     def press(self, part):
         entry = self.pick(part)
         if not entry:
             return None
         click(entry[part])
-        return f"press {part} of {entry['text']!r}"
+        return f"press {part} of {entry['text']!r}", self.toggles(entry["path"], 1) if part == "box" else None
 
     def double_click(self):
         part = self.random.choice(["box", "label", "button"])
@@ -234,7 +254,7 @@ class Run:
         xdotool("mousemove", *entry[part])
         time.sleep(0.1)
         xdotool("click", "--repeat", "2", "--delay", "60", "1")
-        return f"double-click {part} of {entry['text']!r}"
+        return f"double-click {part} of {entry['text']!r}", self.toggles(entry["path"], 2) if part == "box" else None
 
     def burst(self):
         entry = self.pick("box")
@@ -244,33 +264,37 @@ class Run:
         xdotool("mousemove", *entry["box"])
         time.sleep(0.1)
         xdotool("click", "--repeat", clicks, "--delay", delay, "1")
-        return f"{clicks} clicks {delay} ms apart on the box of {entry['text']!r}"
+        return f"{clicks} clicks {delay} ms apart on the box of {entry['text']!r}", self.toggles(entry["path"], clicks)
 
     def key(self):
         name = self.random.choice(["space", "space", "Down", "Up", "Right", "Left", "KP_Add", "KP_Subtract",
                                    "KP_Multiply"])
-        if not self.caret_reckonable():
+        caret = self.caret()
+        if not caret:
             return None
         xdotool("key", name)
-        return f"key {name}"
+        return f"key {name} on {caret[-1]!r}", self.toggles(caret, 1) if name == "space" else None
 
     def right_press_menu(self):
         entry = self.pick("label")
         if not entry:
             return None
         click(entry["label"], button=3)
-        return f"right press on {entry['text']!r}, then {self.choose_from_menu()}"
+        command, change = self.choose_from_menu(entry["path"])
+        return f"right press on {entry['text']!r}, then {command}", change
 
     def keyboard_menu(self):
-        if not self.caret_reckonable():
+        caret = self.caret()
+        if not caret:
             return None
         xdotool("key", "shift+F10")
-        return f"shift+F10, then {self.choose_from_menu()}"
+        command, change = self.choose_from_menu(caret)
+        return f"shift+F10 on {caret[-1]!r}, then {command}", change
 
     def pause(self):
         seconds = self.random.choice([0.2, 0.5, 1.0, 2.0])
         time.sleep(seconds)
-        return f"pause {seconds} s"
+        return f"pause {seconds} s", None
 
     def step(self):
         actions = [(lambda: self.press("box"), 5), (lambda: self.press("label"), 4),
@@ -278,8 +302,13 @@ class Run:
                    (self.right_press_menu, 2), (self.keyboard_menu, 1), (self.pause, 1)]
         while True:
             action = self.random.choices([a for a, _ in actions], weights=[w for _, w in actions])[0]
-            words = action()
-            if words:
+            done = action()
+            if done:
+                words, change = done
+                if change:
+                    before = dict(self.model.ticked)
+                    change()
+                    self.marks_changed = self.marks_changed or before != self.model.ticked
                 return words
 
     def fail(self, step, reasons):
@@ -297,17 +326,21 @@ class Run:
         """None when every step held, else the report of the first that did not."""
         self.start()
         try:
+            reasons = self.expect()
+            if reasons:
+                return self.fail(0, reasons)
             for step in range(1, self.count + 1):
-                self.log.append(self.step())
                 try:
-                    line = self.settle()
-                    reasons = problems(driver.items(), line)
+                    self.log.append(self.step())
+                    reasons = self.expect()
                 except Exception as error:
                     reasons = [f"the window did not answer: {error}"]
                 if self.process.poll() is not None:
                     reasons.append(f"the process ended with code {self.process.returncode}")
                 if reasons:
                     return self.fail(step, reasons)
+            if not self.marks_changed:
+                return self.fail(self.count, ["no action changed any mark: the run showed nothing"])
             return None
         finally:
             self.stop()

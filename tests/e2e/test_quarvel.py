@@ -12,8 +12,10 @@ import subprocess
 import time
 import unittest
 
-from driver import (BUILD, EMPTY_STATUS, click, item, items, probe, screenshot, settled_status, start_quarvel, status,
-                    wait_for, window, xdotool)
+import driver
+
+from driver import (BUILD, EMPTY_STATUS, PREFIX, click, close_quarvel, item, items, probe, screenshot, settled_status,
+                    start_quarvel, status, wait_for, window, xdotool)
 
 
 class QuarvelWindow(unittest.TestCase):
@@ -35,11 +37,14 @@ class QuarvelWindow(unittest.TestCase):
 
     def tearDown(self):
         if self.process.poll() is None:
-            probe("post", "quarvel", "0x0010", "0")  # WM_CLOSE
-            try:
-                self.process.wait(timeout=20)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
+            close_quarvel(self.process)
+
+    def ended(self, timeout=10):
+        """The process's exit code once it ends, or a text saying it did not."""
+        try:
+            return self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            return f"still running {timeout} s later, its window {'still' if window('quarvel') else 'not'} shown"
 
     def box(self, *path):
         entry = wait_for(lambda: item(path), timeout=10)
@@ -184,7 +189,10 @@ class LongNames(QuarvelWindow):
         first = wait_for(lambda: item(("L:", "Chain", self.NAMES[0])), timeout=10)
         self.assertIsNotNone(first and first["label"], "the first long folder was not listed")
         click(first["label"])
-        time.sleep(1)
+        # The probe's reads are answered between the window's messages, so
+        # once the press has made the folder the caret, its listing is done.
+        caret = wait_for(lambda: (item(("L:", "Chain", self.NAMES[0])) or {}).get("state", 0) & 0x2, timeout=10)
+        self.assertTrue(caret, "the press on the first long folder was not handled")
         past_limit = item(("L:", "Chain", self.NAMES[0], self.NAMES[1]))
         probe("post", "quarvel", "0x0010", "0")  # WM_CLOSE
         # A fault leaves the process hanging in the debugger; a clean exit
@@ -240,6 +248,34 @@ class Keyboard(QuarvelWindow):
         self.assertIsNotNone(archive, "Old was not listed when it opened")
         self.assertIsNotNone(archive["label"], "Old did not open")
 
+    def test_right_and_plus_open_a_folder_that_gained_a_subfolder_since_it_was_listed(self):
+        self.expand("K: [Data]")
+        fixture = BUILD / "fixtures" / "e2e" / "k"
+        for key, path in (("Right", ("K: [Data]", "Media", "Clips")), ("KP_Add", ("K: [Data]", "Docs", "Old", "Archive"))):
+            with self.subTest(key=key):
+                self.expand(*path[:-1])
+                click(self.box(*path)["label"])  # the caret, listed while it holds no subfolder
+                self.assertTrue(wait_for(lambda: item(path)["state"] & 0x2, timeout=10), "the press was not handled")
+                self.assertIsNone(item(path)["button"], f"{path[-1]} has a button already")
+                new = fixture.joinpath(*path[1:], "New")
+                new.mkdir()
+                self.addCleanup(shutil.rmtree, new, True)
+                xdotool("key", key)
+                shown = wait_for(lambda: (item(path + ("New",)) or {}).get("label"), timeout=10)
+                self.assertIsNotNone(shown, f"{key} did not show the new subfolder")
+
+    def test_alt_f4_closes_the_window_while_the_tree_has_the_focus(self):
+        self.caret_on_docs()
+        xdotool("key", "alt+F4")
+        self.assertEqual(self.ended(), 0)
+
+    def test_a_close_request_while_the_context_menu_is_open_ends_the_menu_and_the_process(self):
+        self.expand("K: [Data]")
+        click(self.box("K: [Data]", "Docs")["label"], button=3)
+        self.assertTrue(wait_for(lambda: "menu=1" in probe("menu")[1], timeout=10), "the menu did not open")
+        probe("post", "quarvel", "0x0111", "2")  # WM_COMMAND IDCANCEL, as from outside
+        self.assertEqual(self.ended(), 0)
+
     def test_shift_f10_opens_the_menu_of_the_caret_folder(self):
         self.caret_on_docs()
         xdotool("key", "shift+F10")
@@ -247,6 +283,40 @@ class Keyboard(QuarvelWindow):
         xdotool("key", "Down", "Down", "Return")  # past the separator to the select entry
         self.assertTrue(settled_status("1 selected folder(s)   1.50 KB"), status())
         self.assertEqual(item(("K: [Data]", "Docs"))["state"] & 0xF000, 0x2000)
+
+
+class Wow64(QuarvelWindow):
+    """The 32-bit exe in Wine's 64-bit prefix, where WOW64 sends a 32-bit
+    program's file calls under C:\\windows\\system32 to syswow64 unless it
+    turns that off."""
+    WINDOWS = PREFIX / "drive_c" / "windows"
+
+    def subfolders(self, folder):
+        return sorted(entry.name for entry in folder.iterdir() if entry.is_dir() and not entry.is_symlink())
+
+    def test_system32_is_listed_and_counted_as_it_is(self):
+        system32, syswow64 = self.WINDOWS / "system32", self.WINDOWS / "syswow64"
+        self.assertNotEqual(self.subfolders(system32), self.subfolders(syswow64), "the prefix is not a 64-bit one")
+        drive = next(entry["text"] for entry in items() if entry["depth"] == 0 and entry["text"].startswith("C:"))
+        self.expand(drive)
+        self.expand(drive, "windows")
+        self.expand(drive, "windows", "system32")
+        shown = sorted(entry["path"][-1] for entry in self.children(drive, "windows", "system32"))
+        self.assertEqual(shown, self.subfolders(system32))
+        click(self.box(drive, "windows", "system32")["box"])
+        total = sum(f.stat().st_size for f in system32.rglob("*") if f.is_file() and not f.is_symlink())
+        expected = f"1 selected folder(s)   {driver.format_size(total)}"
+        self.assertTrue(settled_status(expected, timeout=60), f"{status()!r}, expected {expected!r}")
+        screenshot("wow64-system32.png", window("quarvel")["rect"])
+
+    def children(self, *path):
+        found, stack = [], []
+        for entry in items():
+            del stack[entry["depth"]:]
+            stack.append(entry["text"])
+            if tuple(stack[:-1]) == path:
+                found.append(dict(entry, path=tuple(stack)))
+        return found
 
 
 if __name__ == "__main__":

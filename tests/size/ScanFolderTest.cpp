@@ -101,8 +101,21 @@ TEST(ScanFolder, CancelRaisedBeforeTheStartAddsNothing)
     EXPECT_EQ(engine.GetTotal(), 0u);
 }
 
-// Deeper than any recursion on the worker's stack could follow. Wine lists
-// such paths; on Windows the descent ends where FindFirstFileW refuses.
+struct ScanOnThread {
+    CSizeEngine* engine;
+    std::wstring path;
+};
+
+DWORD WINAPI ScanThreadMain(LPVOID parameter)
+{
+    auto* scan = static_cast<ScanOnThread*>(parameter);
+    scan->engine->ScanFolder(CString(scan->path.c_str()));
+    return 0;
+}
+
+// 300 levels on a 64 KB stack: a walk that kept one listing record and one
+// path per level on the stack would overflow it long before the bottom.
+// Wine lists such paths; on Windows the extended-length form reaches them.
 TEST(ScanFolder, SurvivesAVeryDeepTree)
 {
     TempTree tree;
@@ -110,21 +123,24 @@ TEST(ScanFolder, SurvivesAVeryDeepTree)
     constexpr int depth = 300;
     for (int level = 0; level < depth; ++level) {
         relative += L"d";
-        if (!CreateDirectoryW(tree.Path(relative).c_str(), nullptr))
-            break;
+        ASSERT_TRUE(CreateDirectoryW(tree.Path(relative).c_str(), nullptr)) << "level " << level;
         relative += L"\\";
     }
     tree.File(L"top.bin", 9);
-    HANDLE file = CreateFileW(tree.Path(relative + L"bottom.bin").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                              0, nullptr);
-    uint64_t expected = 9;
-    if (file != INVALID_HANDLE_VALUE) {
-        DWORD written = 0;
-        WriteFile(file, "12345", 5, &written, nullptr);
-        CloseHandle(file);
-        expected += 5;
-    }
-    EXPECT_EQ(Scan(tree.Root()), expected);
+    tree.File(relative + L"bottom.bin", 5);
+    ASSERT_EQ(GetFileAttributesW(tree.Path(relative + L"bottom.bin").c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
+
+    CSizeEngine engine;
+    ScanOnThread scan{&engine, tree.Root()};
+    constexpr SIZE_T kSmallStack = 64 * 1024;
+    UniqueThreadHandle thread(
+        CreateThread(nullptr, kSmallStack, &ScanThreadMain, &scan, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
+    ASSERT_TRUE(thread);
+    ASSERT_EQ(WaitForSingleObject(thread.get(), 60000), WAIT_OBJECT_0);
+    DWORD exitCode = STILL_ACTIVE;
+    ASSERT_TRUE(GetExitCodeThread(thread.get(), &exitCode));
+    EXPECT_EQ(exitCode, 0u) << "the walk's thread died";
+    EXPECT_EQ(engine.GetTotal(), 9u + 5u);
 }
 
 } // namespace

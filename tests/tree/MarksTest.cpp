@@ -26,15 +26,11 @@ public:
 
     void Check(HTREEITEM item)
     {
-        tree.CheckSubtree(item);
-        tree.UpdateAncestorChecks(item);
-        tree.UpdateAncestorBold(item);
+        tree.ApplySelectionChange(item, true);
     }
     void Uncheck(HTREEITEM item)
     {
-        tree.UncheckSubtree(item);
-        tree.UpdateAncestorChecks(item);
-        tree.UpdateAncestorBold(item);
+        tree.ApplySelectionChange(item, false);
     }
 
     // One letter per item in z, a, a1, a2, a2x, b, y, yy order: C checked and
@@ -117,11 +113,10 @@ TEST_F(MarksTest, WritingTheCheckKeepsEveryOtherStateBit)
     EXPECT_EQ(tree.GetItemState(b, TVIS_STATEIMAGEMASK), 0x2000u);
 }
 
-TEST_F(MarksTest, ChildlessItems)
+TEST_F(MarksTest, AnyChildBold)
 {
-    EXPECT_TRUE(tree.AllChildrenChecked(b));
     EXPECT_FALSE(tree.AnyChildBold(b));
-    EXPECT_FALSE(tree.AllChildrenChecked(a));
+    EXPECT_FALSE(tree.AnyChildBold(a));
     Check(a1);
     EXPECT_TRUE(tree.AnyChildBold(a));
 }
