@@ -1,10 +1,13 @@
-// Walks one large tree with the size engine and with a bare FindFirstFileW
-// recursion, and measures how long a new selection waits for a running walk
-// to stop. Prints seconds, entries per second and ratios; the native du
-// baseline is timed by scripts/bench around this program.
+// Walks one large tree with the size engine on 1, 2, 4 and 8 threads and
+// with bare single-thread recursions, measures each thread count's peak
+// working set (in a process of its own, so no walk inherits another's
+// memory), and how long a new selection waits for a running walk to stop.
+// Prints seconds, entries per second and ratios; the native du baseline is
+// timed by scripts/bench around this program.
 #include "size/SizeEngine.h"
 
 #include <windows.h>
+#include <psapi.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -63,6 +66,66 @@ double Median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+// Nearest rank: the smallest value that at least 99 % of the tries reach.
+double Percentile99(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    size_t rank = (values.size() * 99 + 99) / 100;
+    return values[rank - 1];
+}
+
+constexpr int kThreadCounts[] = {1, 2, 4, 8};
+
+// One walk in this process, whose peak working set is then the walk's.
+int WalkOnce(const std::wstring& root, int threads)
+{
+    CSizeEngine engine;
+    engine.SetWalkThreads(threads);
+    PROCESS_MEMORY_COUNTERS before{};
+    GetProcessMemoryInfo(GetCurrentProcess(), &before, sizeof before);
+    engine.ScanFolder(CString(root.c_str()));
+    PROCESS_MEMORY_COUNTERS after{};
+    GetProcessMemoryInfo(GetCurrentProcess(), &after, sizeof after);
+    std::printf("PEAK %llu %llu\n", static_cast<unsigned long long>(after.PeakWorkingSetSize),
+                static_cast<unsigned long long>(after.PeakWorkingSetSize - before.WorkingSetSize));
+    return 0;
+}
+
+// The peak working set of a walk on that many threads, in bytes: the whole
+// process's and what the walk added to it. Runs this program again.
+bool PeakWorkingSet(const std::wstring& root, int threads, unsigned long long& peak, unsigned long long& added)
+{
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring command = L"\"" + std::wstring(self) + L"\" \"" + root + L"\\\" --walk-once " + std::to_wstring(threads);
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE readEnd = nullptr, writeEnd = nullptr;
+    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0))
+        return false;
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    PROCESS_INFORMATION process{};
+    bool started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                                  &process);
+    CloseHandle(writeEnd);
+    std::string output;
+    char buffer[256];
+    DWORD read = 0;
+    while (started && ReadFile(readEnd, buffer, sizeof buffer, &read, nullptr) && read)
+        output.append(buffer, read);
+    CloseHandle(readEnd);
+    if (!started)
+        return false;
+    WaitForSingleObject(process.hProcess, INFINITE);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    return std::sscanf(output.c_str(), "PEAK %llu %llu", &peak, &added) == 2;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -74,13 +137,16 @@ int wmain(int argc, wchar_t** argv)
     std::wstring root = argv[1];
     if (root.back() != L'\\')
         root += L'\\';
+    if (argc == 4 && std::wstring(argv[2]) == L"--walk-once")
+        return WalkOnce(root, _wtoi(argv[3]));
 
     BareResult warm;
     BareWalk(root, warm); // fills the caches, and counts the entries
 
     constexpr int kRounds = 3;
-    std::vector<double> bareTimes, bareExTimes, bareExtendedTimes, engineTimes;
-    uint64_t engineBytes = 0;
+    std::vector<double> bareTimes, bareExTimes, bareExtendedTimes;
+    std::vector<std::vector<double>> engineTimes(std::size(kThreadCounts));
+    std::vector<uint64_t> engineBytes(std::size(kThreadCounts));
     BareResult bare;
     for (int round = 0; round < kRounds; ++round) {
         bare = BareResult{};
@@ -99,29 +165,48 @@ int wmain(int argc, wchar_t** argv)
         BareWalk(L"\\\\?\\" + root, bareExtended, true);
         bareExtendedTimes.push_back(Now() - start);
 
-        CSizeEngine engine;
-        start = Now();
-        engine.ScanFolder(CString(root.c_str()));
-        engineTimes.push_back(Now() - start);
-        engineBytes = engine.GetTotal();
+        for (size_t index = 0; index < std::size(kThreadCounts); ++index) {
+            CSizeEngine engine;
+            engine.SetWalkThreads(kThreadCounts[index]);
+            start = Now();
+            engine.ScanFolder(CString(root.c_str()));
+            engineTimes[index].push_back(Now() - start);
+            engineBytes[index] = engine.GetTotal();
+        }
     }
     double bareSeconds = Median(bareTimes);
-    double engineSeconds = Median(engineTimes);
     double entries = static_cast<double>(bare.entries);
-    std::printf("tree: %llu entries, %llu bytes (engine counted %llu bytes)\n",
-                static_cast<unsigned long long>(bare.entries), static_cast<unsigned long long>(bare.bytes),
-                static_cast<unsigned long long>(engineBytes));
+    std::printf("tree: %llu entries, %llu bytes\n", static_cast<unsigned long long>(bare.entries),
+                static_cast<unsigned long long>(bare.bytes));
     std::printf("bare FindFirstFileW recursion: %.3f s, %.0f entries/s\n", bareSeconds, entries / bareSeconds);
     double bareExSeconds = Median(bareExTimes);
-    std::printf("bare FindFirstFileExW recursion (basic, large fetch): %.3f s, %.0f entries/s\n", bareExSeconds,
-                entries / bareExSeconds);
+    std::printf("bare FindFirstFileExW recursion (basic, large fetch), the baseline: %.3f s, %.0f entries/s\n",
+                bareExSeconds, entries / bareExSeconds);
     std::printf("listing call ratio, Ex basic+large fetch / plain: %.2f\n", bareExSeconds / bareSeconds);
     double bareExtendedSeconds = Median(bareExtendedTimes);
     std::printf("the same with \\\\?\\ paths: %.3f s, %.2fx plain\n", bareExtendedSeconds,
                 bareExtendedSeconds / bareSeconds);
-    std::printf("engine ScanFolder:             %.3f s, %.0f entries/s\n", engineSeconds, entries / engineSeconds);
-    std::printf("engine / bare time ratio:      %.2f\n", engineSeconds / bareSeconds);
-    std::printf("WALK_SECONDS %.6f\n", engineSeconds);
+
+    unsigned long long onePeak = 0;
+    for (size_t index = 0; index < std::size(kThreadCounts); ++index) {
+        int threads = kThreadCounts[index];
+        double seconds = Median(engineTimes[index]);
+        unsigned long long peak = 0, added = 0;
+        bool measured = PeakWorkingSet(root, threads, peak, added);
+        if (threads == 1)
+            onePeak = peak;
+        std::printf("engine on %d thread%s: %.3f s, %.0f entries/s, %.2fx faster than the baseline, %llu bytes%s; "
+                    "peak working set %.1f MB (%.1f MB for the walk), %.2fx one thread's\n",
+                    threads, threads == 1 ? " " : "s", seconds, entries / seconds, bareExSeconds / seconds,
+                    static_cast<unsigned long long>(engineBytes[index]),
+                    engineBytes[index] == engineBytes[0] ? "" : " (differs from one thread's)",
+                    measured ? peak / 1048576.0 : 0.0, measured ? added / 1048576.0 : 0.0,
+                    measured && onePeak ? static_cast<double>(peak) / static_cast<double>(onePeak) : 0.0);
+    }
+    size_t chosen = 0;
+    while (kThreadCounts[chosen] != kWalkThreads)
+        ++chosen;
+    std::printf("WALK_SECONDS %.6f\n", Median(engineTimes[chosen]));
 
     // Cancel latency: how long a new selection waits for a running walk.
     std::vector<double> latencies;
@@ -136,7 +221,9 @@ int wmain(int argc, wchar_t** argv)
         latencies.push_back(Now() - start);
         engine.WaitForWorker(INFINITE);
     }
-    std::printf("cancel latency of SetFolders during a walk: median %.2f ms, max %.2f ms (20 tries)\n",
-                Median(latencies) * 1000, *std::max_element(latencies.begin(), latencies.end()) * 1000);
+    std::printf("cancel latency of SetFolders during a %d-thread walk: median %.2f ms, p99 %.2f ms, max %.2f ms "
+                "(20 tries)\n",
+                kWalkThreads, Median(latencies) * 1000, Percentile99(latencies) * 1000,
+                *std::max_element(latencies.begin(), latencies.end()) * 1000);
     return 0;
 }

@@ -10,6 +10,9 @@
 
 static_assert(std::atomic<uint64_t>::is_always_lock_free, "the running total must be one 64-bit unit");
 
+// Threads that walk one selected folder together.
+constexpr int kWalkThreads = 4;
+
 // Measures the selected folders on one background worker, caching each
 // folder's size for as long as it stays selected. No lock: the UI thread
 // hands m_entries to a worker by starting it and takes them back by raising
@@ -34,9 +37,14 @@ public:
     // Read only while no worker runs.
     const std::vector<SizeEntry>& GetEntries() const { return m_entries; }
 
-
-
+    // Adds the size of every file below path to the running total, on
+    // GetWalkThreads() threads; never follows a link; stops as soon as
+    // m_cancel is seen.
     void ScanFolder(CString path);
+
+    // How many threads walk one folder; set only while no worker runs.
+    int GetWalkThreads() const { return m_walkThreads; }
+    void SetWalkThreads(int threads) { m_walkThreads = threads; }
 
     // Raises the cancel flag and waits, without a time limit, for the worker
     // to end. The flag stays raised until the next SetFolders.
@@ -51,4 +59,5 @@ private:
     UniqueThreadHandle m_thread;
     std::atomic<bool> m_cancel{false};
     std::atomic<bool> m_finished{false};
+    int m_walkThreads = kWalkThreads;
 };

@@ -140,8 +140,9 @@ class Model:
 class Run:
     """One started quarvel.exe and one seeded sequence of actions on it."""
 
-    def __init__(self, seed, actions, menu_commands):
+    def __init__(self, seed, actions, menu_commands, verbose=False):
         self.seed, self.count, self.random = seed, actions, random.Random(seed)
+        self.verbose = verbose
         self.log = []
         self.menu_commands = menu_commands
         self.model = Model()
@@ -200,8 +201,20 @@ class Run:
         return None
 
     def pick(self, part):
+        """A random shown item. Labels and buttons of deeper items are
+        likelier, so the tree grows deep; boxes of items with more below
+        them are likelier, so ticks reach grandchildren: only there do the
+        subtree and ancestor rules show."""
         candidates = self.targets(part)
-        return self.random.choice(candidates) if candidates else None
+        if not candidates:
+            return None
+        if part == "box":
+            known = list(self.model.ticked)
+            weights = [1 + 2 * min(5, sum(1 for p in known if len(p) > len(e["path"]) and p[:len(e["path"])] == e["path"]))
+                       for e in candidates]
+        else:
+            weights = [1 + 3 * len(e["path"]) for e in candidates]
+        return self.random.choices(candidates, weights=weights)[0]
 
     def menu_open(self):
         code, out = probe("menu")
@@ -219,7 +232,8 @@ class Run:
         the log and the change the choice makes."""
         if not driver.wait_for(self.menu_open, timeout=10, step=0.1):
             raise AssertionError("the context menu did not open")
-        command = self.random.choice(self.menu_commands)
+        # The entry that changes marks is the one worth trying most.
+        command = self.random.choice([c for c in ("select", "select", "listed", "none") if c in self.menu_commands])
         keys = {"select": ["Down", "Down", "Return"],  # the select or deselect entry
                 "listed": ["Down", "Down", "Down", "Return"],  # a listed folder, which does nothing
                 "none": ["Escape"]}[command]
@@ -332,6 +346,8 @@ class Run:
             for step in range(1, self.count + 1):
                 try:
                     self.log.append(self.step())
+                    if self.verbose:
+                        print(f"  {step}. {self.log[-1]}", flush=True)
                     reasons = self.expect()
                 except Exception as error:
                     reasons = [f"the window did not answer: {error}"]
@@ -354,12 +370,13 @@ def main():
     parser.add_argument("--menu-commands", default="select,listed,none",
                         help="what to do in an open context menu (Display Folder is left out: it opens a window "
                              "of the shell over the tree)")
+    parser.add_argument("--verbose", action="store_true", help="print each action as it is made")
     options = parser.parse_args()
     commands = options.menu_commands.split(",")
     deadline = time.monotonic() + options.minutes * 60
     seed, seeds, actions = options.seed, 0, 0
     while True:
-        report = Run(seed, options.actions, commands).run()
+        report = Run(seed, options.actions, commands, options.verbose).run()
         seeds += 1
         actions += options.actions
         if report:

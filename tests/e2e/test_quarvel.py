@@ -60,6 +60,16 @@ class QuarvelWindow(unittest.TestCase):
         child_shown = lambda: next((e for e in items() if e["depth"] == len(path) and e["label"]), None)
         self.assertIsNotNone(wait_for(child_shown, timeout=10), f"{path} did not expand")
 
+    def children(self, *path):
+        """The items right below the item at path, each with its path."""
+        found, stack = [], []
+        for entry in items():
+            del stack[entry["depth"]:]
+            stack.append(entry["text"])
+            if tuple(stack[:-1]) == path:
+                found.append(dict(entry, path=tuple(stack)))
+        return found
+
     def button(self, text):
         code, out = probe("controls")
         match = re.search(r"class=Button .*rect=(\d+),(\d+),(\d+),(\d+) text=" + re.escape(text) + "$", out, re.M)
@@ -253,10 +263,11 @@ class Keyboard(QuarvelWindow):
         fixture = BUILD / "fixtures" / "e2e" / "k"
         for key, path in (("Right", ("K: [Data]", "Media", "Clips")), ("KP_Add", ("K: [Data]", "Docs", "Old", "Archive"))):
             with self.subTest(key=key):
-                self.expand(*path[:-1])
+                for depth in range(2, len(path)):
+                    self.expand(*path[:depth])
                 click(self.box(*path)["label"])  # the caret, listed while it holds no subfolder
                 self.assertTrue(wait_for(lambda: item(path)["state"] & 0x2, timeout=10), "the press was not handled")
-                self.assertIsNone(item(path)["button"], f"{path[-1]} has a button already")
+                self.assertEqual(self.children(*path), [], f"{path[-1]} has subfolders already")
                 new = fixture.joinpath(*path[1:], "New")
                 new.mkdir()
                 self.addCleanup(shutil.rmtree, new, True)
@@ -308,15 +319,6 @@ class Wow64(QuarvelWindow):
         expected = f"1 selected folder(s)   {driver.format_size(total)}"
         self.assertTrue(settled_status(expected, timeout=60), f"{status()!r}, expected {expected!r}")
         screenshot("wow64-system32.png", window("quarvel")["rect"])
-
-    def children(self, *path):
-        found, stack = [], []
-        for entry in items():
-            del stack[entry["depth"]:]
-            stack.append(entry["text"])
-            if tuple(stack[:-1]) == path:
-                found.append(dict(entry, path=tuple(stack)))
-        return found
 
 
 if __name__ == "__main__":

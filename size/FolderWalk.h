@@ -1,0 +1,54 @@
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// One walk of a folder tree by a few threads, the calling one among them.
+// Each walks depth first from a folder it took, with an explicit stack (no
+// recursion that a deep tree could overflow) and its own running sum, added
+// to the shared total after every folder. A thread that has nothing to walk
+// is handed the next subfolder that a busy one meets, so the folders waiting
+// are never more than the threads: a wide tree queues no more than a narrow
+// one, and each thread holds open listings only for the depth it is at.
+class FolderWalk {
+public:
+    FolderWalk(const std::atomic<bool>& cancel, std::atomic<uint64_t>& total) : m_cancel(cancel), m_total(total) {}
+    FolderWalk(const FolderWalk&) = delete;
+    FolderWalk& operator=(const FolderWalk&) = delete;
+
+    // Walks below root (with or without its final backslash), which is
+    // listed whatever it is, on this thread and up to threads - 1 more.
+    // Returns once every thread has stopped: at the end, or soon after the
+    // cancel flag is raised.
+    void Run(const std::wstring& root, int threads);
+
+    // Files counted so far.
+    uint64_t Files() const { return m_files.load(); }
+
+private:
+    static DWORD WINAPI HelperMain(LPVOID walk);
+    void Walker();
+    bool Take(std::wstring& folder);
+    bool Share(const std::wstring& folder);
+    void Finish();
+    void WalkFrom(std::wstring prefix);
+
+    const std::atomic<bool>& m_cancel;
+    std::atomic<uint64_t>& m_total;
+    std::atomic<uint64_t> m_files{0};
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<std::wstring> m_pending;
+    int m_busy = 0;
+    bool m_over = false;
+    // Threads waiting for a folder; read without the lock, so that a busy
+    // thread takes it only when someone may be waiting.
+    std::atomic<int> m_waiting{0};
+};
