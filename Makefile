@@ -1,6 +1,6 @@
 # The two commands: make run starts quarvel, make test runs every test.
 # Each first installs what the machine lacks.
-.PHONY: run test build bench setup
+.PHONY: run test build bench dist setup
 
 setup:
 	@scripts/setup
@@ -16,3 +16,6 @@ run: setup
 
 bench: setup
 	@scripts/bench
+
+dist: setup
+	@scripts/dist

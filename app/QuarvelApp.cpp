@@ -4,6 +4,28 @@
 #include "framework/ComApartment.h"
 
 #include <commctrl.h>
+#include <shellapi.h>
+
+#include <vector>
+
+namespace {
+
+// The arguments after the program's own name, quotes removed as Windows
+// programs read them.
+std::vector<CString> CommandLineArguments()
+{
+    std::vector<CString> arguments;
+    int count = 0;
+    LPWSTR* words = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (!words)
+        return arguments;
+    for (int index = 1; index < count; ++index)
+        arguments.emplace_back(words[index]);
+    LocalFree(words);
+    return arguments;
+}
+
+} // namespace
 
 BOOL CquarvelApp::InitInstance()
 {
@@ -16,6 +38,7 @@ BOOL CquarvelApp::InitInstance()
     ComApartment apartment;
 
     CquarvelDlg dialog;
+    dialog.SetStartFolders(CommandLineArguments());
     m_pMainWnd = &dialog;
     dialog.DoModal();
     m_pMainWnd = nullptr;

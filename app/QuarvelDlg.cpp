@@ -57,7 +57,26 @@ BOOL CquarvelDlg::OnInitDialog()
     m_treeCtrl.SetStatusControl(&m_statusCtrl);
     m_treeCtrl.InsertDrives();
     SetTimer(m_hWnd, STATUS_TIMER_ID, kStatusTimerPeriodMs, nullptr);
+    if (!m_startFolders.empty())
+        TickStartFolders();
     return TRUE;
+}
+
+// Folders that have no item (missing, or not a folder that can be entered)
+// are named once, all together; the others are ticked all the same.
+void CquarvelDlg::TickStartFolders()
+{
+    std::vector<CString> missing = m_treeCtrl.TickFolders(m_startFolders);
+    m_treeCtrl.UpdateStatusText();
+    if (missing.empty())
+        return;
+    CString text;
+    text.LoadString(IDS_NO_SUCH_FOLDERS);
+    for (const CString& folder : missing) {
+        text += L"\n";
+        text += folder;
+    }
+    MessageBoxW(m_hWnd, text, L"quarvel", MB_OK | MB_ICONWARNING);
 }
 
 void CquarvelDlg::OnSysCommand(UINT id, LPARAM)

@@ -4,8 +4,10 @@
 #include "framework/Static.h"
 #include "tree/FolderTreeCtrl.h"
 
+#include <utility>
+#include <vector>
+
 constexpr UINT_PTR STATUS_TIMER_ID = 100;
-constexpr UINT kStatusTimerPeriodMs = 800;
 
 // Where the minimised dialog draws its icon: centred, halved with signed
 // integer division that truncates toward zero.
@@ -24,12 +26,18 @@ public:
     HCURSOR OnQueryDragIcon();
     void OnTimer(UINT_PTR id);
 
+    // Folders to tick as the window opens, as given on the command line.
+    void SetStartFolders(std::vector<CString> folders) { m_startFolders = std::move(folders); }
+
 protected:
     void DoDataExchange(CDataExchange* exchange) override;
     BOOL OnInitDialog() override;
 
 private:
+    void TickStartFolders();
+
     HICON m_appIcon;
     CFolderTreeCtrl m_treeCtrl;
     CStatic m_statusCtrl;
+    std::vector<CString> m_startFolders;
 };

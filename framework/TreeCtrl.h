@@ -40,6 +40,22 @@ public:
     {
         return SendMessage(TVM_EXPAND, code, reinterpret_cast<LPARAM>(item)) != 0;
     }
+    bool DeleteItem(HTREEITEM item) const
+    {
+        return SendMessage(TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(item)) != 0;
+    }
+    HTREEITEM GetFirstVisibleItem() const
+    {
+        return reinterpret_cast<HTREEITEM>(SendMessage(TVM_GETNEXTITEM, TVGN_FIRSTVISIBLE, 0));
+    }
+    bool SelectSetFirstVisible(HTREEITEM item) const
+    {
+        return SendMessage(TVM_SELECTITEM, TVGN_FIRSTVISIBLE, reinterpret_cast<LPARAM>(item)) != 0;
+    }
+    bool EnsureVisible(HTREEITEM item) const
+    {
+        return SendMessage(TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item)) != 0;
+    }
     bool GetItemRect(HTREEITEM item, RECT* rect, bool textOnly) const;
     HIMAGELIST SetImageList(HIMAGELIST list, int kind) const
     {

@@ -11,6 +11,8 @@
 // Strings
 #define IDS_ABOUTBOX 101
 #define IDS_STATUS_FORMAT 136
+#define IDS_STATUS_COUNTING 138
+#define IDS_NO_SUCH_FOLDERS 139
 
 // Icons
 #define IDR_MAINFRAME 128

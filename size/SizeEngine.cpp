@@ -48,7 +48,22 @@ void CSizeEngine::SetFolders(const std::vector<CString>& paths)
     m_total = 0;
     m_finished = false;
     m_cancel = false;
+    m_runStartedAt = GetTickCount();
     m_thread.reset(CreateThread(nullptr, 0, &CSizeEngine::WorkerMain, this, 0, nullptr));
+}
+
+bool CSizeEngine::IsStillRunningAfter(DWORD ms) const
+{
+    return m_thread && !m_cancel && !m_finished && GetTickCount() - m_runStartedAt > ms;
+}
+
+void CSizeEngine::ForgetSizes()
+{
+    StopWorker();
+    for (SizeEntry& entry : m_entries) {
+        entry.measured = false;
+        entry.size = 0;
+    }
 }
 
 DWORD WINAPI CSizeEngine::WorkerMain(LPVOID engine)
@@ -78,4 +93,6 @@ void CSizeEngine::RunEntries()
         }
     }
     m_finished = true;
+    if (m_finishedNotice)
+        m_finishedNotice(m_noticeContext);
 }

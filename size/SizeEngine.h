@@ -10,13 +10,20 @@
 
 static_assert(std::atomic<uint64_t>::is_always_lock_free, "the running total must be one 64-bit unit");
 
-// Threads that walk one selected folder together.
+// Threads that walk one selected folder together. Four: a warm tree of
+// 200,000 entries under Wine walked 1.47x faster on two threads than one,
+// 1.59x on four and 1.52x on eight (Wine reads one folder at a time in a
+// process); on Windows, where folders are read in parallel, four keep a
+// solid-state disk's queue busy and an idle machine's cores fed, while more
+// would make a spinning disk seek between them and cost each thread's
+// listing buffers for little gain.
 constexpr int kWalkThreads = 4;
 
 // Measures the selected folders on one background worker, caching each
 // folder's size for as long as it stays selected. No lock: the UI thread
 // hands m_entries to a worker by starting it and takes them back by raising
-// m_cancel and waiting for the worker's end.
+// m_cancel and waiting for the worker's end. The worker walks each folder
+// with a small pool of threads of its own (FolderWalk).
 class CSizeEngine {
 public:
     CSizeEngine() = default;
@@ -30,6 +37,21 @@ public:
 
     uint64_t GetTotal() const { return m_total.load(std::memory_order_relaxed); }
     bool IsFinished() const { return m_finished.load(); }
+
+    // Whether the current run still goes on after more than ms milliseconds.
+    bool IsStillRunningAfter(DWORD ms) const;
+
+    // Called on the worker's thread when a run has gone through all its
+    // entries, the total final; the caller must not block.
+    using FinishedNotice = void (*)(void* context);
+    void SetFinishedNotice(FinishedNotice notice, void* context)
+    {
+        m_finishedNotice = notice;
+        m_noticeContext = context;
+    }
+
+    // Forgets every measured size, so the next run walks each folder again.
+    void ForgetSizes();
 
     // Waits up to timeoutMs for the current worker to end; true when none runs.
     bool WaitForWorker(DWORD timeoutMs) const;
@@ -60,4 +82,7 @@ private:
     std::atomic<bool> m_cancel{false};
     std::atomic<bool> m_finished{false};
     int m_walkThreads = kWalkThreads;
+    DWORD m_runStartedAt = 0;
+    FinishedNotice m_finishedNotice = nullptr;
+    void* m_noticeContext = nullptr;
 };

@@ -10,6 +10,8 @@
 #include "tree/ItemIndex.h"
 
 #include <iterator>
+#include <string>
+#include <string_view>
 #include <vector>
 
 // Menu commands of the tree's context menu.
@@ -17,6 +19,9 @@ constexpr UINT ID_SUBFOLDER_ENTRY = 32000;
 constexpr UINT ID_SELECT_SUBTREE = 32003;
 constexpr UINT ID_DESELECT_SUBTREE = 32004;
 constexpr UINT ID_DISPLAY_FOLDER = 32005;
+
+// How often the status line follows the running total.
+constexpr UINT kStatusTimerPeriodMs = 800;
 
 // Paths, patterns and entry paths fit in this many characters, terminator
 // included; short texts (drive item text, label, first menu entry) in
@@ -78,7 +83,9 @@ public:
     void PopulateChildren(HTREEITEM item);
     HTREEITEM FindOrInsertChild(const CString& text, HTREEITEM parent);
     HTREEITEM InsertChildItem(HTREEITEM parent, const CString& text, int image, int selectedImage,
-                              bool hasSubfolders);
+                              bool hasSubfolders, HTREEITEM after = TVI_LAST);
+    // Deletes the item with everything below it, from the control and the index.
+    void DeleteChildItem(HTREEITEM item);
     bool HasSubfolders(const wchar_t* path) const;
     static bool CanEnterFolder(const wchar_t* entryPath);
     // Writes the item's path, ending with a backslash, or leaves the buffer
@@ -101,12 +108,26 @@ public:
     // collected and handed to the size engine, the status line refreshed.
     void ApplySelectionChange(HTREEITEM item, bool check);
 
+    // Ticks each folder named (as on a command line: relative, with forward
+    // slashes, extended-length) as a press on its box would, its ancestors
+    // listed and opened, the first scrolled into view. Returns the names of
+    // those that have no item in the tree.
+    std::vector<CString> TickFolders(const std::vector<CString>& folders);
+
+    // F5: every cached size forgotten, the drives and every expanded folder
+    // listed again (new ones in, vanished ones out with all below them), the
+    // marks' rules applied to each changed parent, the selection collected
+    // and counted again from 0. Expansion, caret and scroll stay.
+    void Refresh();
+
     // Selected-folder collection.
     void CollectSelectedFolders();
     const std::vector<CString>& GetSelectedPaths() const { return m_selectedPaths; }
 
     // Status line.
-    void SetStatusControl(CStatic* status) { m_pStatus = status; }
+    // Also asks the size engine to tell the tree when a run finishes, so the
+    // final figure shows at once.
+    void SetStatusControl(CStatic* status);
     void UpdateStatusText();
     const CSizeEngine& GetSizeEngine() const { return m_sizeEngine; }
 
@@ -123,13 +144,20 @@ public:
     void OnItemExpanding(NMHDR* header, LRESULT* result);
     void OnItemChanging(NMHDR* header, LRESULT* result);
     LRESULT OnToggleItem(WPARAM, LPARAM item);
+    LRESULT OnRunFinished(WPARAM, LPARAM);
     void OnDisplayFolder();
     void OnSelectSubtree();
     void OnDeselectSubtree();
     HMENU GetContextMenu() const { return m_contextMenu.GetSafeHmenu(); }
 
 private:
-    HTREEITEM InsertNewChild(const CString& text, HTREEITEM parent, const wchar_t* path);
+    HTREEITEM InsertNewChild(const CString& text, HTREEITEM parent, const wchar_t* path, HTREEITEM after = TVI_LAST);
+    static CString DriveText(const wchar_t* rootPath);
+    // Lists the item again; children the listing no longer holds are added
+    // to vanished (left in place).
+    void PopulateChildren(HTREEITEM item, std::vector<HTREEITEM>* vanished);
+    void RefreshDrives();
+    void RefreshExpandedFolders(std::vector<HTREEITEM>& changed);
     void SetMarks(HTREEITEM item, bool checked, bool bold);
     void MarkSubtree(HTREEITEM item, bool checked);
     void UpdateAncestors(HTREEITEM item);
@@ -138,6 +166,8 @@ private:
     void LeftPress(POINT point, UINT expandCode);
     void PrepareItem(HTREEITEM item);
     void ExpandListed(HTREEITEM item, UINT code);
+    HTREEITEM FindChildNamed(HTREEITEM parent, std::wstring_view name) const;
+    HTREEITEM ItemForFolder(const std::wstring& folder);
     void ShowContextMenu(HTREEITEM item, POINT point);
     void ShowCaretMenu();
     void AppendCheckedDescendants(HTREEITEM item);
@@ -162,3 +192,6 @@ private:
 // Posted to the tree for a check mark the control tried to change: the same
 // change, made as a press on the item's box would make it.
 constexpr UINT WM_APP_TOGGLE_ITEM = WM_APP + 1;
+
+// Posted to the tree by the size engine's worker when a run has finished.
+constexpr UINT WM_APP_RUN_FINISHED = WM_APP + 2;

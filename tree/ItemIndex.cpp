@@ -1,6 +1,8 @@
 #include "tree/ItemIndex.h"
 
-void ItemIndex::Add(HTREEITEM item, HTREEITEM parent, const CString& text)
+#include <algorithm>
+
+void ItemIndex::Add(HTREEITEM item, HTREEITEM parent, const CString& text, HTREEITEM after)
 {
     Record* parentRecord = parent == TVI_ROOT ? &m_root : nullptr;
     if (!parentRecord) {
@@ -9,7 +11,15 @@ void ItemIndex::Add(HTREEITEM item, HTREEITEM parent, const CString& text)
             return;
         parentRecord = &found->second;
     }
-    parentRecord->children.push_back(item);
+    std::vector<HTREEITEM>& children = parentRecord->children;
+    auto place = children.end();
+    if (after == TVI_FIRST)
+        place = children.begin();
+    else if (after != TVI_LAST) {
+        auto sibling = std::find(children.begin(), children.end(), after);
+        place = sibling == children.end() ? sibling : sibling + 1;
+    }
+    children.insert(place, item);
     // The first child of a name is the one a search finds.
     parentRecord->childByName.emplace(std::wstring(text.GetString(), static_cast<size_t>(text.GetLength())), item);
     Record& record = m_records[item];
@@ -52,4 +62,26 @@ HTREEITEM ItemIndex::FindChild(HTREEITEM parent, std::wstring_view name) const
         return nullptr;
     auto found = record->childByName.find(std::wstring(name));
     return found == record->childByName.end() ? nullptr : found->second;
+}
+
+void ItemIndex::Remove(HTREEITEM item)
+{
+    auto found = m_records.find(item);
+    if (found == m_records.end())
+        return;
+    Record* parentRecord = found->second.parent == TVI_ROOT ? &m_root : &m_records.find(found->second.parent)->second;
+    std::vector<HTREEITEM>& siblings = parentRecord->children;
+    siblings.erase(std::find(siblings.begin(), siblings.end(), item));
+    const CString& text = found->second.text;
+    auto byName = parentRecord->childByName.find(std::wstring(text.GetString(), static_cast<size_t>(text.GetLength())));
+    if (byName != parentRecord->childByName.end() && byName->second == item)
+        parentRecord->childByName.erase(byName);
+
+    std::vector<HTREEITEM> pending{item};
+    while (!pending.empty()) {
+        auto record = m_records.find(pending.back());
+        pending.pop_back();
+        pending.insert(pending.end(), record->second.children.begin(), record->second.children.end());
+        m_records.erase(record);
+    }
 }

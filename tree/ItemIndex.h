@@ -10,15 +10,18 @@
 #include <vector>
 
 // What the tree knows of each item without asking the control: its parent,
-// its text and its children in tree order. Items are only ever appended, and
-// never deleted, renamed or moved, so a record kept where they are inserted
-// cannot drift from the control; the control stays the only record of the
-// marks. Asking the control instead costs, under Wine, a search over all its
-// items for every message that names one.
+// its text and its children in tree order. Items are never renamed or
+// moved, and are inserted and deleted only where this record learns of it,
+// so it cannot drift from the control; the control stays the only record of
+// the marks. Asking the control instead costs, under Wine, a search over all
+// its items for every message that names one.
 class ItemIndex {
 public:
-    // The item was just inserted as the last child of parent (TVI_ROOT for a drive).
-    void Add(HTREEITEM item, HTREEITEM parent, const CString& text);
+    // The item was just inserted as a child of parent (TVI_ROOT for a
+    // drive), after the sibling named (TVI_FIRST, TVI_LAST or an item).
+    void Add(HTREEITEM item, HTREEITEM parent, const CString& text, HTREEITEM after = TVI_LAST);
+    // The item was just deleted, and with it everything below it.
+    void Remove(HTREEITEM item);
 
     bool Contains(HTREEITEM item) const { return m_records.count(item) != 0; }
     // As the control answers: null for a drive item (and for an item the

@@ -7,6 +7,7 @@
 #include "framework/Wow64RedirectionOff.h"
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -88,6 +89,11 @@ void CFolderTreeCtrl::InsertDrives()
 
 void CFolderTreeCtrl::InsertDrive(const wchar_t* rootPath)
 {
+    PopulateChildren(FindOrInsertChild(DriveText(rootPath), TVI_ROOT));
+}
+
+CString CFolderTreeCtrl::DriveText(const wchar_t* rootPath)
+{
     wchar_t label[kShortTextCapacity] = {};
     wchar_t text[kShortTextCapacity];
     bool labelled = GetVolumeInformationW(rootPath, label, kShortTextCapacity, nullptr, nullptr, nullptr, nullptr,
@@ -96,7 +102,7 @@ void CFolderTreeCtrl::InsertDrive(const wchar_t* rootPath)
     // A label too long for the item text falls back to the plain letter.
     if (!labelled || !FormatBounded(text, kShortTextCapacity, L"%lc: [%ls]", rootPath[0], label))
         FormatBounded(text, kShortTextCapacity, L"%lc:", rootPath[0]);
-    PopulateChildren(FindOrInsertChild(CString(text), TVI_ROOT));
+    return CString(text);
 }
 
 HTREEITEM CFolderTreeCtrl::FindOrInsertChild(const CString& text, HTREEITEM parent)
@@ -118,7 +124,7 @@ HTREEITEM CFolderTreeCtrl::FindOrInsertChild(const CString& text, HTREEITEM pare
 
 // A child known to have no item yet, at the given path: the path is probed,
 // and the item gets the folder images or, for a drive, its drive type's.
-HTREEITEM CFolderTreeCtrl::InsertNewChild(const CString& text, HTREEITEM parent, const wchar_t* path)
+HTREEITEM CFolderTreeCtrl::InsertNewChild(const CString& text, HTREEITEM parent, const wchar_t* path, HTREEITEM after)
 {
     bool hasSubfolders = HasSubfolders(path);
     if (parent != TVI_ROOT)
@@ -135,19 +141,25 @@ HTREEITEM CFolderTreeCtrl::InsertNewChild(const CString& text, HTREEITEM parent,
     default:
         break;
     }
-    return InsertChildItem(TVI_ROOT, text, image, image, hasSubfolders);
+    return InsertChildItem(TVI_ROOT, text, image, image, hasSubfolders, after);
 }
 
 HTREEITEM CFolderTreeCtrl::InsertChildItem(HTREEITEM parent, const CString& text, int image, int selectedImage,
-                                           bool hasSubfolders)
+                                           bool hasSubfolders, HTREEITEM after)
 {
     UINT mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
     if (hasSubfolders)
         mask |= TVIF_CHILDREN;
-    HTREEITEM item = InsertItem(mask, text, image, selectedImage, hasSubfolders ? 1 : 0, parent, TVI_LAST);
+    HTREEITEM item = InsertItem(mask, text, image, selectedImage, hasSubfolders ? 1 : 0, parent, after);
     if (item)
-        m_items.Add(item, parent, text);
+        m_items.Add(item, parent, text, after);
     return item;
+}
+
+void CFolderTreeCtrl::DeleteChildItem(HTREEITEM item)
+{
+    DeleteItem(item);
+    m_items.Remove(item);
 }
 
 bool CFolderTreeCtrl::HasSubfolders(const wchar_t* path) const
@@ -171,6 +183,11 @@ bool CFolderTreeCtrl::CanEnterFolder(const wchar_t* entryPath)
 
 void CFolderTreeCtrl::PopulateChildren(HTREEITEM item)
 {
+    PopulateChildren(item, nullptr);
+}
+
+void CFolderTreeCtrl::PopulateChildren(HTREEITEM item, std::vector<HTREEITEM>* vanished)
+{
     if (!item)
         return;
     PathBuffer path;
@@ -190,10 +207,14 @@ void CFolderTreeCtrl::PopulateChildren(HTREEITEM item)
     std::vector<NewChild> newChildren;
     const bool checked = IsChecked(item);
     bool enteredOne = false;
+    std::unordered_set<HTREEITEM> listed;
     {
         const Wow64RedirectionOff redirectionOff;
         ForEachFolderEntry(path, [&](const wchar_t* name, const wchar_t* entryPath) {
-            bool known = m_items.FindChild(item, name) != nullptr;
+            HTREEITEM knownItem = m_items.FindChild(item, name);
+            bool known = knownItem != nullptr;
+            if (known && vanished)
+                listed.insert(knownItem);
             if (known && (enteredOne || !checked))
                 return true;
             if (!CanEnterFolder(entryPath))
@@ -203,6 +224,12 @@ void CFolderTreeCtrl::PopulateChildren(HTREEITEM item)
                 newChildren.push_back(NewChild{CString(name), HasSubfolders(entryPath)});
             return true;
         });
+    }
+    if (vanished) {
+        for (HTREEITEM child : ChildrenOf(item)) {
+            if (!listed.count(child))
+                vanished->push_back(child);
+        }
     }
     for (const NewChild& child : newChildren)
         InsertChildItem(item, child.name, kImageFolderClosed, kImageFolderOpen, child.hasSubfolders);

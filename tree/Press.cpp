@@ -15,6 +15,7 @@ const MessageMap* CFolderTreeCtrl::GetMessageMap() const
         ON_WM_SYSKEYUP(CFolderTreeCtrl, OnSysKeyUp),
         ON_WM_CHAR(CFolderTreeCtrl, OnChar),
         ON_MESSAGE(WM_APP_TOGGLE_ITEM, CFolderTreeCtrl, OnToggleItem),
+        ON_MESSAGE(WM_APP_RUN_FINISHED, CFolderTreeCtrl, OnRunFinished),
         ON_WM_CONTEXTMENU(CFolderTreeCtrl, OnContextMenu),
         ON_NOTIFY_REFLECT(TVN_ITEMEXPANDINGW, CFolderTreeCtrl, OnItemExpanding),
         ON_NOTIFY_REFLECT(TVN_ITEMEXPANDINGA, CFolderTreeCtrl, OnItemExpanding),
@@ -113,6 +114,9 @@ void CFolderTreeCtrl::OnKeyDown(UINT key, UINT, UINT flags)
         return;
     case VK_APPS:
         ShowCaretMenu();
+        return;
+    case VK_F5:
+        Refresh();
         return;
     case VK_MULTIPLY:
         if (caret) {

@@ -196,9 +196,32 @@ TEST_F(StoppedWalkTest, DestroyingTheEngineDuringAWalkWaitsForTheWorker)
     auto engine = std::make_unique<CSizeEngine>();
     StartAndWaitForPartOfTheWalk(*engine, {Str(tree->Path(L"big\\"))});
     ASSERT_FALSE(engine->IsFinished()) << "the walk ended before the engine was destroyed";
-    EXPECT_EQ(ThreadsOfThisProcess(), before + 1);
+    EXPECT_EQ(ThreadsOfThisProcess(), before + kWalkThreads) << "the worker and its helpers";
     engine.reset();
     EXPECT_EQ(ThreadsOfThisProcess(), before);
+}
+
+// Every thread of the pool stops with the worker, and nothing is added
+// after the stop; the next run counts from 0.
+TEST_F(StoppedWalkTest, AStopEndsEveryThreadOfThePoolAndTheTotalStandsStill)
+{
+    ASSERT_GT(kWalkThreads, 1);
+    int before = ThreadsOfThisProcess();
+    CSizeEngine engine;
+    std::vector<CString> list{Str(tree->Path(L"big\\"))};
+    StartAndWaitForPartOfTheWalk(engine, list);
+    ASSERT_FALSE(engine.IsFinished()) << "the walk ended before it could be stopped";
+    ASSERT_EQ(ThreadsOfThisProcess(), before + kWalkThreads);
+    engine.StopWorker();
+    EXPECT_EQ(ThreadsOfThisProcess(), before) << "a thread of the walk still runs";
+    const uint64_t stopped = engine.GetTotal();
+    EXPECT_LT(stopped, kTotal);
+    Sleep(200);
+    EXPECT_EQ(engine.GetTotal(), stopped);
+
+    engine.SetFolders(list);
+    ASSERT_TRUE(engine.WaitForWorker(kRunTimeoutMs));
+    EXPECT_EQ(engine.GetTotal(), kTotal);
 }
 
 } // namespace

@@ -1,0 +1,213 @@
+#include "TreeWindow.h"
+
+#include "../size/TempTree.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+// What users of the tree expect beyond a tick: a line that says the figure
+// is not final yet, F5 to see the disk as it is now, and folders named on
+// the command line ticked at start. On a real control over P:, a fixed work
+// drive of the drives prefix, and M:\Big, 10,000 folders of a one-byte file
+// each (made by the test harness), which takes well over a second to walk.
+namespace {
+
+class UserFeaturesTest : public testing::Test {
+public:
+    void SetUp() override
+    {
+        for (const wchar_t* folder : {L"alpha", L"alpha\\inner", L"alpha\\other", L"beta", L"gamma"})
+            work.Folder(folder);
+        work.File(L"alpha\\a.bin", 1000);
+        work.File(L"beta\\b.bin", 24);
+        HWND status = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 5, 450, 370, 20, window.Frame(),
+                                      nullptr, nullptr, nullptr);
+        statusCtrl.SubclassWindow(status);
+        tree.SetStatusControl(&statusCtrl);
+        tree.InitImageList();
+        tree.InsertDrives();
+        name = work.Root().substr(3, work.Root().size() - 4);
+        HTREEITEM drive = window.Find({L"P:"});
+        tree.PopulateChildren(drive);
+        tree.Expand(drive, TVE_EXPAND);
+        ASSERT_NE(Item(nullptr), nullptr);
+        tree.PopulateChildren(Item(nullptr));
+    }
+
+    HTREEITEM Item(const wchar_t* below)
+    {
+        return below ? window.Find({L"P:", name.c_str(), below}) : window.Find({L"P:", name.c_str()});
+    }
+
+    std::wstring StatusText()
+    {
+        wchar_t text[256] = {};
+        GetWindowTextW(statusCtrl.GetSafeHwnd(), text, 256);
+        return text;
+    }
+
+    // Waits for the run and for the worker's word that it finished; the
+    // status line is not refreshed by the test.
+    void FinishRun()
+    {
+        ASSERT_TRUE(tree.GetSizeEngine().WaitForWorker(60000));
+        PumpMessages();
+    }
+
+    void PressF5()
+    {
+        tree.SendMessage(WM_KEYDOWN, VK_F5, 0);
+        FinishRun();
+    }
+
+    std::vector<std::wstring> Selected()
+    {
+        std::vector<std::wstring> paths;
+        for (const CString& path : tree.GetSelectedPaths())
+            paths.emplace_back(path.GetString());
+        return paths;
+    }
+
+    TempTree neighbour{L"P:\\"};
+    TempTree work{L"P:\\"};
+    TreeWindow window;
+    CFolderTreeCtrl& tree = window.Tree();
+    CStatic statusCtrl;
+    std::wstring name;
+};
+
+TEST_F(UserFeaturesTest, ALongWalkSaysCountingPastOneRefreshAndTheFinalLineComesWhenItEnds)
+{
+    HTREEITEM big = window.Find({L"M: [System]", L"Big"});
+    ASSERT_NE(big, nullptr) << "the harness's M:\\Big is missing";
+    tree.ApplySelectionChange(big, true);
+    EXPECT_EQ(StatusText().find(L"counting"), std::wstring::npos) << "a run just started is not yet slow";
+    Sleep(kStatusTimerPeriodMs + 100);
+    ASSERT_FALSE(tree.GetSizeEngine().IsFinished()) << "M:\\Big was walked too fast to show the word";
+    tree.UpdateStatusText(); // the timer's refresh
+    const std::wstring counting = StatusText();
+    EXPECT_EQ(counting.substr(0, 23), L"1 selected folder(s)   ");
+    EXPECT_EQ(counting.substr(counting.size() - 12), L"   counting\u2026") << testing::PrintToString(counting);
+
+    FinishRun();
+    EXPECT_EQ(StatusText(), L"1 selected folder(s)   9.77 KB") << "the final line without a timer";
+}
+
+TEST_F(UserFeaturesTest, AQuickWalkNeverSaysCounting)
+{
+    tree.ApplySelectionChange(Item(L"alpha"), true);
+    FinishRun();
+    Sleep(kStatusTimerPeriodMs + 100);
+    tree.UpdateStatusText();
+    EXPECT_EQ(StatusText(), L"1 selected folder(s)   0.98 KB");
+}
+
+TEST_F(UserFeaturesTest, F5CountsAFileAddedBelowATickedFolder)
+{
+    tree.ApplySelectionChange(Item(L"alpha"), true);
+    FinishRun();
+    work.File(L"alpha\\inner\\new.bin", 1048576);
+    // The cached size stands until F5.
+    tree.ApplySelectionChange(Item(L"beta"), true);
+    FinishRun();
+    EXPECT_EQ(tree.GetSizeEngine().GetTotal(), 1024u);
+    PressF5();
+    EXPECT_EQ(tree.GetSizeEngine().GetTotal(), 1024u + 1048576u);
+    EXPECT_EQ(StatusText(), L"2 selected folder(s)   1.00 MB");
+}
+
+TEST_F(UserFeaturesTest, F5RemovesAVanishedFolderWithItsSubtreeAndFixesTheMarks)
+{
+    HTREEITEM folder = Item(nullptr);
+    tree.PopulateChildren(folder);
+    tree.Expand(folder, TVE_EXPAND);
+    HTREEITEM alpha = Item(L"alpha");
+    tree.PopulateChildren(alpha);
+    tree.Expand(alpha, TVE_EXPAND);
+    tree.ApplySelectionChange(alpha, true);
+    tree.ApplySelectionChange(Item(L"beta"), true);
+    tree.SelectItem(alpha);
+    FinishRun();
+    ASSERT_FALSE(tree.IsChecked(folder));
+    ASSERT_EQ(Selected().size(), 2u);
+
+    RemoveTree(work.Path(L"gamma\\"));
+    RemoveTree(work.Path(L"alpha\\inner\\"));
+    work.Folder(L"delta");
+    PressF5();
+
+    EXPECT_EQ(Item(L"gamma"), nullptr);
+    EXPECT_EQ(window.Find({L"P:", name.c_str(), L"alpha", L"inner"}), nullptr);
+    // The new folder came in unticked under an unticked folder, so the
+    // folder stays unticked; its ticked children stay selected.
+    HTREEITEM delta = Item(L"delta");
+    ASSERT_NE(delta, nullptr);
+    EXPECT_FALSE(tree.IsChecked(delta));
+    EXPECT_FALSE(tree.IsChecked(folder));
+    EXPECT_TRUE(tree.IsBold(folder));
+    EXPECT_EQ(Selected(), (std::vector<std::wstring>{work.Path(L"alpha\\"), work.Path(L"beta\\")}));
+    // Expansion and caret stay.
+    EXPECT_NE(tree.GetItemState(folder, TVIS_EXPANDED) & TVIS_EXPANDED, 0u);
+    EXPECT_EQ(tree.GetSelectedItem(), alpha);
+
+    // Once delta goes too, every child left is ticked: so is the folder.
+    RemoveTree(work.Path(L"delta\\"));
+    PressF5();
+    EXPECT_EQ(Item(L"delta"), nullptr);
+    EXPECT_TRUE(tree.IsChecked(folder));
+    EXPECT_EQ(Selected(), std::vector<std::wstring>{work.Root()});
+    EXPECT_EQ(StatusText(), L"1 selected folder(s)   1.00 KB");
+}
+
+TEST_F(UserFeaturesTest, F5AddsSubfoldersTickedUnderATickedFolder)
+{
+    HTREEITEM folder = Item(nullptr);
+    tree.PopulateChildren(folder);
+    tree.Expand(folder, TVE_EXPAND);
+    tree.ApplySelectionChange(folder, true);
+    FinishRun();
+    work.Folder(L"epsilon");
+    work.File(L"epsilon\\e.bin", 2048);
+    PressF5();
+    HTREEITEM epsilon = Item(L"epsilon");
+    ASSERT_NE(epsilon, nullptr);
+    EXPECT_TRUE(tree.IsChecked(epsilon));
+    EXPECT_EQ(tree.GetSizeEngine().GetTotal(), 1000u + 24u + 2048u);
+}
+
+TEST_F(UserFeaturesTest, FoldersNamedAsOnACommandLineEndTicked)
+{
+    wchar_t cwd[MAX_PATH];
+    GetCurrentDirectoryW(MAX_PATH, cwd);
+    ASSERT_TRUE(SetCurrentDirectoryW(work.Root().c_str()));
+    std::wstring forward = work.Path(L"beta");
+    for (wchar_t& character : forward)
+        character = character == L'\\' ? L'/' : character;
+    const std::vector<CString> arguments = {
+        CString(L"alpha\\inner"),                               // relative
+        CString(forward.c_str()),                               // forward slashes, no final backslash
+        CString(L"\\\\?\\") + CString(work.Path(L"gamma\\").c_str()), // extended length, final backslash
+        CString(work.Path(L"missing").c_str()),
+        CString(L"p:\\no-such-folder\\"),
+    };
+    std::vector<CString> missing = tree.TickFolders(arguments);
+    SetCurrentDirectoryW(cwd);
+
+    ASSERT_EQ(missing.size(), 2u);
+    EXPECT_EQ(missing[0], arguments[3]);
+    EXPECT_EQ(missing[1], arguments[4]);
+    for (const wchar_t* folder : {L"beta", L"gamma"})
+        EXPECT_TRUE(tree.IsChecked(Item(folder))) << testing::PrintToString(std::wstring(folder));
+    HTREEITEM inner = window.Find({L"P:", name.c_str(), L"alpha", L"inner"});
+    ASSERT_NE(inner, nullptr);
+    EXPECT_TRUE(tree.IsChecked(inner));
+    EXPECT_FALSE(tree.IsChecked(Item(L"alpha"))) << "alpha's other subfolder was not named";
+    EXPECT_NE(tree.GetItemState(Item(L"alpha"), TVIS_EXPANDED) & TVIS_EXPANDED, 0u) << "ancestors are opened";
+    EXPECT_EQ(tree.GetSelectedItem(), inner) << "the first is the caret, in view";
+    EXPECT_EQ(Selected(), (std::vector<std::wstring>{work.Path(L"alpha\\inner\\"), work.Path(L"beta\\"),
+                                                     work.Path(L"gamma\\")}));
+}
+
+} // namespace
