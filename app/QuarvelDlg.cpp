@@ -23,6 +23,7 @@ const MessageMap* CquarvelDlg::GetMessageMap() const
         ON_WM_PAINT(CquarvelDlg, OnPaint),
         ON_WM_QUERYDRAGICON(CquarvelDlg, OnQueryDragIcon),
         ON_WM_TIMER(CquarvelDlg, OnTimer),
+        ON_MESSAGE(WM_APP_TICK_START_FOLDERS, CquarvelDlg, OnTickStartFolders),
     };
     static const MessageMap map{CDialog::GetMessageMap(), entries};
     return &map;
@@ -57,19 +58,22 @@ BOOL CquarvelDlg::OnInitDialog()
     m_treeCtrl.SetStatusControl(&m_statusCtrl);
     m_treeCtrl.InsertDrives();
     SetTimer(m_hWnd, STATUS_TIMER_ID, kStatusTimerPeriodMs, nullptr);
+    // Once the window shows: Wine's tree-view makes its check boxes only at
+    // its first paint, and would draw ticks made before then unticked.
     if (!m_startFolders.empty())
-        TickStartFolders();
+        PostMessageW(m_hWnd, WM_APP_TICK_START_FOLDERS, 0, 0);
     return TRUE;
 }
 
 // Folders that have no item (missing, or not a folder that can be entered)
 // are named once, all together; the others are ticked all the same.
-void CquarvelDlg::TickStartFolders()
+LRESULT CquarvelDlg::OnTickStartFolders(WPARAM, LPARAM)
 {
+    m_treeCtrl.UpdateWindow();
     std::vector<CString> missing = m_treeCtrl.TickFolders(m_startFolders);
     m_treeCtrl.UpdateStatusText();
     if (missing.empty())
-        return;
+        return 0;
     CString text;
     text.LoadString(IDS_NO_SUCH_FOLDERS);
     for (const CString& folder : missing) {
@@ -77,6 +81,7 @@ void CquarvelDlg::TickStartFolders()
         text += folder;
     }
     MessageBoxW(m_hWnd, text, L"quarvel", MB_OK | MB_ICONWARNING);
+    return 0;
 }
 
 void CquarvelDlg::OnSysCommand(UINT id, LPARAM)

@@ -9,6 +9,9 @@
 
 constexpr UINT_PTR STATUS_TIMER_ID = 100;
 
+// Posted to the dialog as it opens when folders were named on the command line.
+constexpr UINT WM_APP_TICK_START_FOLDERS = WM_APP + 10;
+
 // Where the minimised dialog draws its icon: centred, halved with signed
 // integer division that truncates toward zero.
 POINT MinimisedIconPosition(int clientWidth, int clientHeight, int iconWidth, int iconHeight);
@@ -34,7 +37,7 @@ protected:
     BOOL OnInitDialog() override;
 
 private:
-    void TickStartFolders();
+    LRESULT OnTickStartFolders(WPARAM, LPARAM);
 
     HICON m_appIcon;
     CFolderTreeCtrl m_treeCtrl;

@@ -35,6 +35,7 @@ public:
     void SetWindowText(const wchar_t* text) const { ::SetWindowTextW(m_hWnd, text); }
     CString GetWindowText() const;
     void Invalidate(bool erase = true) const { ::InvalidateRect(m_hWnd, nullptr, erase); }
+    void UpdateWindow() const { ::UpdateWindow(m_hWnd); }
 
     virtual const MessageMap* GetMessageMap() const;
 

@@ -27,8 +27,8 @@ QUARVEL_EXE = Path(BIN) / "quarvel.exe" if BIN else BUILD / "app" / "quarvel.exe
 PROBE_EXE = Path(BIN) / "probe.exe" if BIN else BUILD / "tests" / "probe.exe"
 
 
-def start_quarvel():
-    return subprocess.Popen(["wine", str(QUARVEL_EXE)], env=ENV, stdin=subprocess.DEVNULL,
+def start_quarvel(*arguments, exe=QUARVEL_EXE):
+    return subprocess.Popen(["wine", str(exe), *arguments], env=ENV, stdin=subprocess.DEVNULL,
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 

@@ -6,11 +6,14 @@ clicked with real X mouse events (xdotool) and read from outside the process
 Run by CTest from make test, which prepares the e2e Wine prefix with its
 fixture drives K: [Data] and L: and a display of its own.
 """
+import os
 import re
 import shutil
 import subprocess
 import time
 import unittest
+import zipfile
+from pathlib import Path
 
 import driver
 
@@ -19,8 +22,10 @@ from driver import (BUILD, EMPTY_STATUS, PREFIX, click, close_quarvel, item, ite
 
 
 class QuarvelWindow(unittest.TestCase):
+    ARGUMENTS = ()
+
     def setUp(self):
-        self.process = start_quarvel()
+        self.process = start_quarvel(*self.ARGUMENTS)
         # The window is created after the last look that did not find it, and
         # its first status refresh comes 800 ms after that at the earliest: a
         # status read that ends before then must find the line empty.
@@ -118,7 +123,7 @@ class StartAndShell(QuarvelWindow):
         self.expand("K: [Data]")
         click(self.box("K: [Data]", "Big")["box"])
         self.assertTrue(wait_for(lambda: (status() or "").startswith("1 selected folder(s)"), timeout=10))
-        self.assertNotEqual(status(), "1 selected folder(s)   117.19 KB", "the walk ended before the close")
+        self.assertFalse(status().startswith("1 selected folder(s)   117.19 KB"), "the walk ended before the close")
         click(self.button("Cancel"))
         closed = time.monotonic()
         self.assertTrue(wait_for(lambda: window("quarvel") is None, timeout=5, step=0.05))
@@ -234,7 +239,9 @@ class Keyboard(QuarvelWindow):
         self.assertTrue(item(("K: [Data]",))["state"] & 0x10, "the drive is bold")
         xdotool("key", "space")
         self.assertTrue(settled_status(EMPTY_STATUS), status())
-        self.assertEqual(item(("K: [Data]", "Docs"))["state"] & 0xF000, 0x1000)
+        # Old is Docs's only subfolder, so Docs is ticked too and stands for it.
+        self.assertEqual(item(("K: [Data]", "Docs"))["state"] & 0xF000, 0x2000)
+        self.assertEqual(item(("K: [Data]",))["state"] & 0xF000, 0x1000, "Big is not ticked")
 
     def test_double_click_on_a_box_leaves_box_and_total_in_agreement(self):
         self.expand("K: [Data]")
@@ -319,6 +326,77 @@ class Wow64(QuarvelWindow):
         expected = f"1 selected folder(s)   {driver.format_size(total)}"
         self.assertTrue(settled_status(expected, timeout=60), f"{status()!r}, expected {expected!r}")
         screenshot("wow64-system32.png", window("quarvel")["rect"])
+
+
+class BeyondTheTicks(QuarvelWindow):
+    """What users of a size tool expect: a figure that says it is not final,
+    F5 to see the disk as it is now."""
+
+    def test_a_long_walk_says_counting_until_its_final_line(self):
+        self.expand("K: [Data]")
+        click(self.box("K: [Data]", "Big")["box"])
+        counting = wait_for(lambda: (status() or "").endswith("   counting\u2026") and status(), timeout=10, step=0.1)
+        self.assertTrue(counting, f"no counting while Big was walked: {status()!r}")
+        self.assertTrue(counting.startswith("1 selected folder(s)   "), counting)
+        screenshot("counting.png", window("quarvel")["rect"])
+        self.assertTrue(settled_status("1 selected folder(s)   117.19 KB", timeout=60), status())
+        screenshot("counted.png", window("quarvel")["rect"])
+
+    def test_f5_counts_a_file_added_to_a_ticked_folder(self):
+        self.expand("K: [Data]")
+        click(self.box("K: [Data]", "Docs")["box"])
+        self.assertTrue(settled_status("1 selected folder(s)   1.50 KB"), status())
+        added = BUILD / "fixtures" / "e2e" / "k" / "Docs" / "added.bin"
+        with open(added, "wb") as file:
+            file.truncate(1 << 20)
+        self.addCleanup(added.unlink)
+        time.sleep(1.0)
+        self.assertEqual(status(), "1 selected folder(s)   1.50 KB", "the cached size stands until F5")
+        xdotool("key", "F5")
+        self.assertTrue(settled_status("1 selected folder(s)   1.00 MB"), status())
+        screenshot("refreshed.png", window("quarvel")["rect"])
+
+
+class CommandLine(QuarvelWindow):
+    """quarvel.exe FOLDER...: the folders start ticked and counted."""
+    ARGUMENTS = ("K:\\Docs\\Old", "K:/Media")
+
+    def test_folders_from_the_command_line_start_ticked_and_counted(self):
+        self.assertTrue(settled_status("2 selected folder(s)   1.50 MB"), status())
+        old = item(("K: [Data]", "Docs", "Old"))
+        self.assertIsNotNone(old and old["label"], "Old is not shown: its ancestors were not opened")
+        self.assertEqual(old["state"] & 0xF000, 0x2000)
+        self.assertTrue(old["state"] & 0x2, "the first folder named is the caret")
+        self.assertEqual(item(("K: [Data]", "Media"))["state"] & 0xF000, 0x2000)
+        # Old is Docs's only subfolder, so Docs is ticked too and stands for it.
+        self.assertEqual(item(("K: [Data]", "Docs"))["state"] & 0xF000, 0x2000)
+        self.assertEqual(item(("K: [Data]",))["state"] & 0xF000, 0x1000, "Big is not ticked")
+        screenshot("command-line.png", window("quarvel")["rect"])
+
+
+class Release(unittest.TestCase):
+    """make dist: the zip a Windows user downloads, its sum, and the exe in it."""
+
+    def test_the_dist_zip_matches_its_sum_and_its_exe_runs(self):
+        root = Path(__file__).resolve().parents[2]
+        subprocess.run([str(root / "scripts" / "dist")], check=True, timeout=300, stdout=subprocess.DEVNULL,
+                       env=dict(os.environ, QUARVEL_BUILD=str(BUILD)))
+        dist = BUILD / "dist"
+        sums = list(dist.glob("quarvel-*-win32.zip.sha256"))
+        self.assertEqual(len(sums), 1, sums)
+        self.assertRegex(sums[0].name, r"^quarvel-\d+\.\d+\.\d+\.\d+-win32\.zip\.sha256$")
+        subprocess.run(["sha256sum", "-c", sums[0].name], cwd=dist, check=True, timeout=60, stdout=subprocess.DEVNULL)
+        unpacked = BUILD / "dist-check"
+        shutil.rmtree(unpacked, ignore_errors=True)
+        with zipfile.ZipFile(dist / sums[0].name[:-len(".sha256")]) as archive:
+            self.assertEqual(sorted(archive.namelist()), ["LICENSE.txt", "README.txt", "quarvel.exe"])
+            archive.extractall(unpacked)
+        self.addCleanup(shutil.rmtree, unpacked, True)
+        process = start_quarvel(exe=unpacked / "quarvel.exe")
+        shown = wait_for(lambda: window("quarvel"), timeout=30)
+        self.assertIsNotNone(shown, "the exe from the zip showed no window")
+        screenshot("dist-exe.png", shown["rect"])
+        self.assertEqual(close_quarvel(process), 0)
 
 
 if __name__ == "__main__":
