@@ -205,6 +205,18 @@ TEST_F(MainDialogTest, CloseAndEscEndTheDialogAsCancel)
 {
     EXPECT_EQ(ModalScript::Run(dialog, {[](HWND d) { PostMessageW(d, WM_SYSCOMMAND, SC_CLOSE, 0); }}), IDCANCEL);
     EXPECT_EQ(ModalScript::Run(dialog, {[](HWND d) { PostMessageW(d, WM_COMMAND, IDOK, 0); }}), IDOK);
+    // Esc where the focus is, as the keyboard delivers it: to the tree and
+    // to a button, through the dialog's own message loop.
+    for (int control : {IDC_FOLDER_TREE, IDOK}) {
+        EXPECT_EQ(ModalScript::Run(dialog, {[control](HWND d) {
+                                       HWND target = GetDlgItem(d, control);
+                                       SetFocus(target);
+                                       PostMessageW(target, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+                                       PostMessageW(target, WM_KEYUP, VK_ESCAPE, 0xC0010001);
+                                   }}),
+                  IDCANCEL)
+            << control;
+    }
 }
 
 struct IconCase {
