@@ -56,5 +56,5 @@ struct KernelHandleTraits {
 };
 
 using UniqueFindHandle = UniqueHandle<FindHandleTraits>;
-using UniqueThreadHandle = UniqueHandle<KernelHandleTraits>;
+// Threads, events, files and other handles that CloseHandle releases.
 using UniqueKernelHandle = UniqueHandle<KernelHandleTraits>;

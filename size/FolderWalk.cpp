@@ -36,14 +36,14 @@ void FolderWalk::Run(const std::wstring& root, int threads)
     m_busy = 0;
     m_over = false;
 
-    std::vector<UniqueThreadHandle> helpers;
+    std::vector<UniqueKernelHandle> helpers;
     for (int helper = 1; helper < threads; ++helper) {
-        UniqueThreadHandle thread(CreateThread(nullptr, 0, &FolderWalk::HelperMain, this, 0, nullptr));
+        UniqueKernelHandle thread(CreateThread(nullptr, 0, &FolderWalk::HelperMain, this, 0, nullptr));
         if (thread)
             helpers.push_back(std::move(thread));
     }
     Walker();
-    for (const UniqueThreadHandle& helper : helpers)
+    for (const UniqueKernelHandle& helper : helpers)
         WaitForSingleObject(helper.get(), INFINITE);
 }
 

@@ -12,6 +12,9 @@ void CSizeEngine::StopWorker()
     m_cancel = true;
     if (!m_thread)
         return;
+    // A worker that has ended needs no wait. The wait alone would return at
+    // once for it too; asking first keeps a finished run's stop free of a
+    // blocking call on the UI thread.
     DWORD exitCode = 0;
     if (GetExitCodeThread(m_thread.get(), &exitCode) && exitCode == STILL_ACTIVE)
         WaitForSingleObject(m_thread.get(), INFINITE);

@@ -78,7 +78,7 @@ private:
 
     std::vector<SizeEntry> m_entries;
     std::atomic<uint64_t> m_total{0};
-    UniqueThreadHandle m_thread;
+    UniqueKernelHandle m_thread;
     std::atomic<bool> m_cancel{false};
     std::atomic<bool> m_finished{false};
     int m_walkThreads = kWalkThreads;

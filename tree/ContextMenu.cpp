@@ -40,7 +40,7 @@ CString MenuText(const wchar_t* text)
 void CFolderTreeCtrl::OnRButtonDown(UINT, POINT point)
 {
     UINT hitFlags = 0;
-    HTREEITEM item = PressPrefix(point, hitFlags);
+    HTREEITEM item = MakeCaretAndRelistAt(point, hitFlags);
     if (item)
         ShowContextMenu(item, point);
 }
@@ -61,7 +61,7 @@ void CFolderTreeCtrl::ShowCaretMenu()
     HTREEITEM item = GetSelectedItem();
     if (!item)
         return;
-    PrepareItem(item);
+    MakeCaretAndRelist(item);
     POINT point{0, 0};
     RECT label;
     if (GetItemRect(item, &label, true))

@@ -87,7 +87,6 @@ public:
     // Deletes the item with everything below it, from the control and the index.
     void DeleteChildItem(HTREEITEM item);
     bool HasSubfolders(const wchar_t* path) const;
-    static bool CanEnterFolder(const wchar_t* entryPath);
     // Writes the item's path, ending with a backslash, or leaves the buffer
     // empty (null item, TVI_ROOT, or a path that would not fit).
     bool GetItemPath(HTREEITEM item, PathBuffer& path) const;
@@ -162,10 +161,10 @@ private:
     void MarkSubtree(HTREEITEM item, bool checked);
     void UpdateAncestors(HTREEITEM item);
     void CollectBelow(HTREEITEM item, UINT marks);
-    HTREEITEM PressPrefix(POINT point, UINT& hitFlags);
+    HTREEITEM MakeCaretAndRelistAt(POINT point, UINT& hitFlags);
     void LeftPress(POINT point, UINT expandCode);
-    void PrepareItem(HTREEITEM item);
-    void ExpandListed(HTREEITEM item, UINT code);
+    void MakeCaretAndRelist(HTREEITEM item);
+    void ExpandWithoutRelisting(HTREEITEM item, UINT code);
     HTREEITEM FindChildNamed(HTREEITEM parent, std::wstring_view name) const;
     HTREEITEM ItemForFolder(const std::wstring& folder);
     void ShowContextMenu(HTREEITEM item, POINT point);
@@ -181,7 +180,7 @@ private:
     ItemIndex m_items;
     // Set while the tree expands an item it has just listed, so the
     // expansion's notification does not list it a second time.
-    bool m_expandingListed = false;
+    bool m_expandingWithoutRelisting = false;
     // Set while the tree writes a check mark itself; any other change of a
     // check mark comes from the control and is refused.
     bool m_writingCheck = false;

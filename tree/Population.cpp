@@ -162,23 +162,19 @@ void CFolderTreeCtrl::DeleteChildItem(HTREEITEM item)
     m_items.Remove(item);
 }
 
+// A folder can be entered when it could become the current directory: the
+// answer SetCurrentDirectoryW would give, without changing the current
+// directory (nothing else may see it change, and a path past the Windows
+// limit must never reach it).
 bool CFolderTreeCtrl::HasSubfolders(const wchar_t* path) const
 {
     const Wow64RedirectionOff redirectionOff;
     bool found = false;
     ForEachFolderEntry(path, [&](const wchar_t*, const wchar_t* entryPath) {
-        found = CanEnterFolder(entryPath);
+        found = CanOpenAsCurrentDirectory(entryPath);
         return !found;
     });
     return found;
-}
-
-// The answer SetCurrentDirectoryW would give, without changing the current
-// directory: nothing else may see it change, and a path past the Windows
-// limit must never reach it.
-bool CFolderTreeCtrl::CanEnterFolder(const wchar_t* entryPath)
-{
-    return CanOpenAsCurrentDirectory(entryPath);
 }
 
 void CFolderTreeCtrl::PopulateChildren(HTREEITEM item)
@@ -217,7 +213,7 @@ void CFolderTreeCtrl::PopulateChildren(HTREEITEM item, std::vector<HTREEITEM>* v
                 listed.insert(knownItem);
             if (known && (enteredOne || !checked))
                 return true;
-            if (!CanEnterFolder(entryPath))
+            if (!CanOpenAsCurrentDirectory(entryPath))
                 return true;
             enteredOne = true;
             if (!known)

@@ -17,6 +17,11 @@ const MessageMap* CFolderTreeCtrl::GetMessageMap() const
         ON_MESSAGE(WM_APP_TOGGLE_ITEM, CFolderTreeCtrl, OnToggleItem),
         ON_MESSAGE(WM_APP_RUN_FINISHED, CFolderTreeCtrl, OnRunFinished),
         ON_WM_CONTEXTMENU(CFolderTreeCtrl, OnContextMenu),
+        // Each notification in both forms: the control sends the ANSI codes
+        // to a parent that answers WM_NOTIFYFORMAT with NFR_ANSI (and Wine's
+        // may send them regardless). The handlers read no text, and every
+        // field they read sits where it sits in the wide form, so one
+        // handler with the wide structure serves both.
         ON_NOTIFY_REFLECT(TVN_ITEMEXPANDINGW, CFolderTreeCtrl, OnItemExpanding),
         ON_NOTIFY_REFLECT(TVN_ITEMEXPANDINGA, CFolderTreeCtrl, OnItemExpanding),
         ON_NOTIFY_REFLECT(TVN_ITEMCHANGINGW, CFolderTreeCtrl, OnItemChanging),
@@ -28,7 +33,7 @@ const MessageMap* CFolderTreeCtrl::GetMessageMap() const
 
 // Shared by presses and keys: the item becomes the caret, takes the focus,
 // has its folder listed again, and the status line is refreshed.
-void CFolderTreeCtrl::PrepareItem(HTREEITEM item)
+void CFolderTreeCtrl::MakeCaretAndRelist(HTREEITEM item)
 {
     SelectItem(item);
     SetFocus();
@@ -37,21 +42,21 @@ void CFolderTreeCtrl::PrepareItem(HTREEITEM item)
 }
 
 // The press prefix: null when no item was hit; then nothing at all has happened.
-HTREEITEM CFolderTreeCtrl::PressPrefix(POINT point, UINT& hitFlags)
+HTREEITEM CFolderTreeCtrl::MakeCaretAndRelistAt(POINT point, UINT& hitFlags)
 {
     hitFlags = 0;
     HTREEITEM item = HitTest(point, &hitFlags);
     if (!item)
         return nullptr;
-    PrepareItem(item);
+    MakeCaretAndRelist(item);
     return item;
 }
 
-void CFolderTreeCtrl::ExpandListed(HTREEITEM item, UINT code)
+void CFolderTreeCtrl::ExpandWithoutRelisting(HTREEITEM item, UINT code)
 {
-    m_expandingListed = true;
+    m_expandingWithoutRelisting = true;
     Expand(item, code);
-    m_expandingListed = false;
+    m_expandingWithoutRelisting = false;
 }
 
 void CFolderTreeCtrl::ApplySelectionChange(HTREEITEM item, bool check)
@@ -73,13 +78,13 @@ void CFolderTreeCtrl::ApplySelectionChange(HTREEITEM item, bool check)
 void CFolderTreeCtrl::LeftPress(POINT point, UINT expandCode)
 {
     UINT hitFlags = 0;
-    HTREEITEM item = PressPrefix(point, hitFlags);
+    HTREEITEM item = MakeCaretAndRelistAt(point, hitFlags);
     if (!item)
         return;
     if (hitFlags & TVHT_ONITEMSTATEICON)
         ApplySelectionChange(item, !IsChecked(item));
     else
-        ExpandListed(item, expandCode);
+        ExpandWithoutRelisting(item, expandCode);
 }
 
 void CFolderTreeCtrl::OnLButtonDown(UINT, POINT point)
@@ -108,7 +113,7 @@ void CFolderTreeCtrl::OnKeyDown(UINT key, UINT, UINT flags)
     switch (key) {
     case VK_SPACE:
         if (caret && !(flags & KF_REPEAT)) {
-            PrepareItem(caret);
+            MakeCaretAndRelist(caret);
             ApplySelectionChange(caret, !IsChecked(caret));
         }
         return;
@@ -120,8 +125,8 @@ void CFolderTreeCtrl::OnKeyDown(UINT key, UINT, UINT flags)
         return;
     case VK_MULTIPLY:
         if (caret) {
-            PrepareItem(caret);
-            ExpandListed(caret, TVE_EXPAND);
+            MakeCaretAndRelist(caret);
+            ExpandWithoutRelisting(caret, TVE_EXPAND);
         }
         return;
     // The control sends no expanding notification for an item without a
@@ -132,9 +137,9 @@ void CFolderTreeCtrl::OnKeyDown(UINT key, UINT, UINT flags)
     case VK_ADD:
         if (caret)
             PopulateChildren(caret);
-        m_expandingListed = true;
+        m_expandingWithoutRelisting = true;
         Default();
-        m_expandingListed = false;
+        m_expandingWithoutRelisting = false;
         return;
     default:
         Default();
@@ -205,7 +210,7 @@ void CFolderTreeCtrl::OnItemChanging(NMHDR* header, LRESULT* result)
 LRESULT CFolderTreeCtrl::OnToggleItem(WPARAM, LPARAM lParam)
 {
     auto item = reinterpret_cast<HTREEITEM>(lParam);
-    PrepareItem(item);
+    MakeCaretAndRelist(item);
     ApplySelectionChange(item, !IsChecked(item));
     return 0;
 }
@@ -216,9 +221,10 @@ LRESULT CFolderTreeCtrl::OnToggleItem(WPARAM, LPARAM lParam)
 void CFolderTreeCtrl::OnItemExpanding(NMHDR* header, LRESULT* result)
 {
     *result = FALSE;
+    // The ANSI form has action and itemNew.hItem at the same offsets.
     const auto* change = reinterpret_cast<const NMTREEVIEWW*>(header);
     constexpr UINT kActionBits = TVE_EXPAND | TVE_COLLAPSE;
-    if (m_expandingListed || (change->action & kActionBits) != TVE_EXPAND)
+    if (m_expandingWithoutRelisting || (change->action & kActionBits) != TVE_EXPAND)
         return;
     PopulateChildren(change->itemNew.hItem);
 }

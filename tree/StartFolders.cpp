@@ -75,7 +75,7 @@ std::vector<CString> CFolderTreeCtrl::TickFolders(const std::vector<CString>& fo
             continue;
         }
         for (HTREEITEM parent = ParentOf(item); parent; parent = ParentOf(parent))
-            ExpandListed(parent, TVE_EXPAND);
+            ExpandWithoutRelisting(parent, TVE_EXPAND);
         ApplySelectionChange(item, true);
         if (!first)
             first = item;

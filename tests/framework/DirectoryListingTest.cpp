@@ -1,6 +1,6 @@
 #include "framework/DirectoryListing.h"
 
-#include "../size/TempTree.h"
+#include "tests/support/TempTree.h"
 
 #include <gtest/gtest.h>
 
@@ -87,11 +87,7 @@ TEST(DirectoryListing, AFolderThatCannotBeListedIsEmpty)
 TEST(DirectoryListing, ListsAFolderFarPastMaxPath)
 {
     TempTree tree;
-    std::wstring relative;
-    for (int level = 0; level < 5; ++level) {
-        relative += std::wstring(200, static_cast<wchar_t>(L'a' + level)) + L"\\";
-        tree.Folder(relative);
-    }
+    const std::wstring relative = tree.Chain(5, 200, L'a');
     tree.File(relative + L"bottom.bin", 1);
     ASSERT_GT(tree.Path(relative).size(), 1000u);
     DirectoryListing listing(tree.Path(relative));

@@ -1,6 +1,6 @@
 #include "framework/FolderAccess.h"
 
-#include "../size/TempTree.h"
+#include "tests/support/TempTree.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +9,6 @@
 #include <vector>
 
 namespace {
-
-std::wstring CurrentDirectory()
-{
-    wchar_t buffer[4096];
-    DWORD length = GetCurrentDirectoryW(4096, buffer);
-    return std::wstring(buffer, length);
-}
 
 // A full path of exactly this many characters, a final backslash included
 // when asked for.

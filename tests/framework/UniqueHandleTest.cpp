@@ -15,9 +15,9 @@ bool IsOpen(HANDLE handle)
 TEST(UniqueHandle, EachKindHasItsOwnInvalidValue)
 {
     EXPECT_EQ(UniqueFindHandle().get(), INVALID_HANDLE_VALUE);
-    EXPECT_EQ(UniqueThreadHandle().get(), nullptr);
+    EXPECT_EQ(UniqueKernelHandle().get(), nullptr);
     EXPECT_FALSE(UniqueFindHandle());
-    EXPECT_FALSE(UniqueThreadHandle());
+    EXPECT_FALSE(UniqueKernelHandle());
 }
 
 TEST(UniqueHandle, ClosesOnceWhenItGoesAndMovesOwnership)
@@ -25,11 +25,11 @@ TEST(UniqueHandle, ClosesOnceWhenItGoesAndMovesOwnership)
     HANDLE raw = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     ASSERT_TRUE(IsOpen(raw));
     {
-        UniqueThreadHandle first(raw);
-        UniqueThreadHandle second(std::move(first));
+        UniqueKernelHandle first(raw);
+        UniqueKernelHandle second(std::move(first));
         EXPECT_FALSE(first);
         EXPECT_EQ(second.get(), raw);
-        UniqueThreadHandle third;
+        UniqueKernelHandle third;
         third = std::move(second);
         EXPECT_TRUE(IsOpen(raw));
     }
@@ -40,7 +40,7 @@ TEST(UniqueHandle, ReleaseGivesUpOwnership)
 {
     HANDLE raw = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     {
-        UniqueThreadHandle owner(raw);
+        UniqueKernelHandle owner(raw);
         EXPECT_EQ(owner.release(), raw);
     }
     EXPECT_TRUE(IsOpen(raw));

@@ -1,7 +1,7 @@
 #include "size/FolderWalk.h"
 #include "size/SizeEngine.h"
 
-#include "TempTree.h"
+#include "tests/support/TempTree.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "size/SizeEngine.h"
 
-#include "TempTree.h"
+#include "tests/support/TempTree.h"
 
 #include <gtest/gtest.h>
 
@@ -133,7 +133,7 @@ TEST(ScanFolder, SurvivesAVeryDeepTree)
     CSizeEngine engine;
     ScanOnThread scan{&engine, tree.Root()};
     constexpr SIZE_T kSmallStack = 64 * 1024;
-    UniqueThreadHandle thread(
+    UniqueKernelHandle thread(
         CreateThread(nullptr, kSmallStack, &ScanThreadMain, &scan, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
     ASSERT_TRUE(thread);
     ASSERT_EQ(WaitForSingleObject(thread.get(), 60000), WAIT_OBJECT_0);

@@ -1,6 +1,6 @@
 #include "size/SizeEngine.h"
 
-#include "TempTree.h"
+#include "tests/support/TempTree.h"
 
 #include <gtest/gtest.h>
 #include <tlhelp32.h>

@@ -1,6 +1,6 @@
 #include "TreeWindow.h"
 
-#include "../size/TempTree.h"
+#include "tests/support/TempTree.h"
 
 #include <gtest/gtest.h>
 #include <winternl.h>
@@ -37,19 +37,6 @@ const UNICODE_STRING& CurrentDirectoryString()
     return parameters->currentDirectory;
 }
 
-std::wstring CurrentDirectory()
-{
-    wchar_t buffer[4096];
-    DWORD length = GetCurrentDirectoryW(4096, buffer);
-    return std::wstring(buffer, length);
-}
-
-std::vector<std::wstring> Sorted(std::vector<std::wstring> texts)
-{
-    std::sort(texts.begin(), texts.end());
-    return texts;
-}
-
 class LongPathTest : public testing::Test {
 protected:
     void SetUp() override
@@ -62,17 +49,9 @@ protected:
     // The item below the work folder reached by these texts.
     HTREEITEM Item(std::initializer_list<std::wstring> below)
     {
-        HTREEITEM item = window.Find({L"P:", name.c_str()});
-        for (const std::wstring& text : below) {
-            HTREEITEM found = nullptr;
-            for (HTREEITEM child = tree.GetChildItem(item); child; child = tree.GetNextSiblingItem(child))
-                if (tree.GetItemText(child) == text.c_str())
-                    found = child;
-            if (!found)
-                return nullptr;
-            item = found;
-        }
-        return item;
+        std::vector<std::wstring> texts{L"P:", name};
+        texts.insert(texts.end(), below);
+        return window.Find(texts);
     }
 
     TempTree work{L"P:\\"};
@@ -123,11 +102,7 @@ TEST_F(LongPathTest, ASubfolderPastTheLimitIsNoSubfolderForTheButton)
 // characters down is counted.
 TEST_F(LongPathTest, ATickOnTheTopOfALongChainCountsTheFileAtItsBottom)
 {
-    std::wstring relative;
-    for (int level = 0; level < 5; ++level) {
-        relative += std::wstring(190, static_cast<wchar_t>(L'k' + level)) + L"\\";
-        work.Folder(relative);
-    }
+    const std::wstring relative = work.Chain(5, 190, L'k');
     work.File(relative + L"bottom.bin", 7777);
     ASSERT_GT(work.Path(relative).size(), 950u);
 

@@ -1,6 +1,6 @@
 #include "TreeWindow.h"
 
-#include "../size/TempTree.h"
+#include "tests/support/TempTree.h"
 
 #include <gtest/gtest.h>
 
@@ -42,19 +42,9 @@ public:
 
     HTREEITEM Item(std::initializer_list<const wchar_t*> below)
     {
-        std::vector<const wchar_t*> texts{L"P:", name.c_str()};
-        texts.insert(texts.end(), below);
-        HTREEITEM parent = TVI_ROOT, found = nullptr;
-        for (const wchar_t* text : texts) {
-            found = nullptr;
-            for (HTREEITEM child = tree.GetChildItem(parent); child; child = tree.GetNextSiblingItem(child))
-                if (tree.GetItemText(child) == text)
-                    found = child;
-            if (!found)
-                return nullptr;
-            parent = found;
-        }
-        return found;
+        std::vector<std::wstring> texts{L"P:", name};
+        texts.insert(texts.end(), below.begin(), below.end());
+        return window.Find(texts);
     }
 
     // A point on the item's row where the hit test reports this part.
@@ -397,12 +387,6 @@ TEST_F(PressTest, StatusLineIsHandedOnlyAChangedText)
     RemoveWindowSubclass(status, CountSetText, 7);
 }
 
-std::vector<std::wstring> Sorted(std::vector<std::wstring> texts)
-{
-    std::sort(texts.begin(), texts.end());
-    return texts;
-}
-
 struct Snapshot {
     std::string marks;
     std::vector<std::wstring> selected;
@@ -411,16 +395,15 @@ struct Snapshot {
     bool operator==(const Snapshot&) const = default;
 };
 
+// Everything a change of the selection leaves behind, to compare two ways of
+// making the same change.
+Snapshot TakeSnapshot(PressTest& test, CFolderTreeCtrl& tree);
+
 TEST_F(PressTest, SelectAndDeselectCommandsActAsABoxPress)
 {
     Expand(workItem);
     HTREEITEM alpha = Item({L"alpha"});
-    auto snapshot = [&] {
-        Snapshot shot{Marks(), Selected(), SettledStatus(), {}};
-        for (const SizeEntry& entry : tree.GetSizeEngine().GetEntries())
-            shot.cached.emplace_back(entry.path.GetString());
-        return shot;
-    };
+    auto snapshot = [&] { return TakeSnapshot(*this, tree); };
 
     PressBox(alpha);
     Snapshot byBox = snapshot();
@@ -435,9 +418,6 @@ TEST_F(PressTest, SelectAndDeselectCommandsActAsABoxPress)
     EXPECT_EQ(snapshot(), uncheckedByBox);
 }
 
-// Everything a change of the selection leaves behind, to compare two ways of
-// making the same change.
-Snapshot TakeSnapshot(PressTest& test, CFolderTreeCtrl& tree);
 
 TEST_F(PressTest, SpaceOnTheCaretItemIsTheSameChangeAsAPressOnItsBox)
 {

@@ -59,12 +59,18 @@ void TreeWindow::Paint()
 
 HTREEITEM TreeWindow::Find(std::initializer_list<const wchar_t*> texts)
 {
+    return Find(std::vector<std::wstring>(texts.begin(), texts.end()));
+}
+
+// Asks the control itself, not the tree's own record of its items.
+HTREEITEM TreeWindow::Find(const std::vector<std::wstring>& texts)
+{
     HTREEITEM parent = TVI_ROOT;
     HTREEITEM found = nullptr;
-    for (const wchar_t* text : texts) {
+    for (const std::wstring& text : texts) {
         found = nullptr;
         for (HTREEITEM child = m_tree.GetChildItem(parent); child; child = m_tree.GetNextSiblingItem(child)) {
-            if (m_tree.GetItemText(child) == text) {
+            if (m_tree.GetItemText(child) == text.c_str()) {
                 found = child;
                 break;
             }

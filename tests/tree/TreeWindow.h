@@ -22,6 +22,7 @@ public:
 
     // The item reached from the top by these texts, or null.
     HTREEITEM Find(std::initializer_list<const wchar_t*> texts);
+    HTREEITEM Find(const std::vector<std::wstring>& texts);
     std::vector<std::wstring> ChildTexts(HTREEITEM parent);
     std::wstring Path(HTREEITEM item);
     // Paints, so that Wine creates the check-box images and hit tests see them.

@@ -1,6 +1,6 @@
 #include "TreeWindow.h"
 
-#include "../size/TempTree.h"
+#include "tests/support/TempTree.h"
 
 #include <gtest/gtest.h>
 

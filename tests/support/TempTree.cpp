@@ -1,9 +1,10 @@
-#include "TempTree.h"
+#include "tests/support/TempTree.h"
 
 #include "framework/DirectoryListing.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 TempTree::TempTree(const std::wstring& base)
@@ -66,4 +67,27 @@ void RemoveTree(const std::wstring& root)
     }
     for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder)
         RemoveDirectoryW(folder->c_str());
+}
+
+std::wstring TempTree::Chain(int levels, size_t nameLength, wchar_t first) const
+{
+    std::wstring relative;
+    for (int level = 0; level < levels; ++level) {
+        relative += std::wstring(nameLength, static_cast<wchar_t>(first + level)) + L"\\";
+        Folder(relative);
+    }
+    return relative;
+}
+
+std::wstring CurrentDirectory()
+{
+    wchar_t buffer[4096];
+    DWORD length = GetCurrentDirectoryW(4096, buffer);
+    return std::wstring(buffer, length);
+}
+
+std::vector<std::wstring> Sorted(std::vector<std::wstring> texts)
+{
+    std::sort(texts.begin(), texts.end());
+    return texts;
 }
