@@ -69,8 +69,8 @@ struct Window {
 
 HTREEITEM FindChild(CFolderTreeCtrl& tree, HTREEITEM parent, const wchar_t* text)
 {
-    for (HTREEITEM child : tree.ChildrenOf(parent)) {
-        if (tree.TextOf(child) == text)
+    for (HTREEITEM child : tree.Selection().Items().Children(parent)) {
+        if (tree.Selection().Items().Text(child) == text)
             return child;
     }
     return nullptr;
@@ -93,7 +93,7 @@ double SetItemFloor(CFolderTreeCtrl& tree, HTREEITEM item)
         HTREEITEM next = pending.back();
         pending.pop_back();
         tree.SetItemState(next, INDEXTOSTATEIMAGEMASK(1), TVIS_STATEIMAGEMASK);
-        const auto& children = tree.ChildrenOf(next);
+        const auto& children = tree.Selection().Items().Children(next);
         pending.insert(pending.end(), children.rbegin(), children.rend());
     }
     return Now() - start;
@@ -117,7 +117,7 @@ void BenchFolder(const wchar_t* drive, const wchar_t* name, bool marks)
         CFolderTreeCtrl& tree = window.tree;
         tree.InitImageList();
         tree.InsertDrive(drive);
-        HTREEITEM driveItem = tree.ChildrenOf(TVI_ROOT).front();
+        HTREEITEM driveItem = tree.Selection().Items().Children(TVI_ROOT).front();
         tree.Expand(driveItem, TVE_EXPAND);
         HTREEITEM item = FindChild(tree, driveItem, name);
         start = Now();

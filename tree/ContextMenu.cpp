@@ -89,25 +89,18 @@ void CFolderTreeCtrl::ShowContextMenu(HTREEITEM item, POINT point)
     else
         m_contextMenu.AppendMenu(MF_STRING, ID_DESELECT_SUBTREE, L"Deselect this folder and all SubFolder");
     m_contextMenu.AppendMenu(MF_SEPARATOR);
-    if (AnyChildBold(item))
-        AppendCheckedDescendants(item);
-    else
+    if (m_selection.AnyChildBold(item)) {
+        for (HTREEITEM checked : m_selection.CheckedDescendants(item)) {
+            PathBuffer path;
+            if (GetItemPath(checked, path))
+                m_contextMenu.AppendMenu(MF_STRING, ID_SUBFOLDER_ENTRY, MenuText(path));
+        }
+    } else
         m_contextMenu.AppendMenu(MF_STRING, 0, L"0 Subfolder Selected");
 
     RECT window;
     GetWindowRect(&window);
     m_contextMenu.TrackPopupMenu(0, point.x + window.left, point.y + window.top, m_hWnd);
-}
-
-// Every checked descendant, at all depths, each before its own descendants.
-void CFolderTreeCtrl::AppendCheckedDescendants(HTREEITEM item)
-{
-    for (HTREEITEM child : ChildrenOf(item)) {
-        PathBuffer path;
-        if (IsChecked(child) && GetItemPath(child, path))
-            m_contextMenu.AppendMenu(MF_STRING, ID_SUBFOLDER_ENTRY, MenuText(path));
-        AppendCheckedDescendants(child);
-    }
 }
 
 void CFolderTreeCtrl::OnDisplayFolder()

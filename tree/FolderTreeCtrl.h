@@ -7,7 +7,7 @@
 #include "framework/TreeCtrl.h"
 #include "res/resource.h"
 #include "size/SizeEngine.h"
-#include "tree/ItemIndex.h"
+#include "tree/FolderSelection.h"
 
 #include <iterator>
 #include <string>
@@ -23,12 +23,9 @@ constexpr UINT ID_DISPLAY_FOLDER = 32005;
 // How often the status line follows the running total.
 constexpr UINT kStatusTimerPeriodMs = 800;
 
-// Paths, patterns and entry paths fit in this many characters, terminator
-// included; short texts (drive item text, label, first menu entry) in
-// kShortTextCapacity.
-constexpr size_t kPathCapacity = 1000;
+// Short texts (drive item text, label, first menu entry) fit in this many
+// characters, terminator included; paths in kPathCapacity.
 constexpr size_t kShortTextCapacity = 100;
-using PathBuffer = wchar_t[kPathCapacity];
 
 // Images of the tree's image list, in the order the icons are loaded.
 enum TreeImage : int {
@@ -66,41 +63,32 @@ static_assert(IconsInImageOrder(), "an image's index is its place in the icon ta
 constexpr DWORD kFolderTreeStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_HSCROLL | WS_TABSTOP | TVS_HASBUTTONS |
                                    TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS | TVS_CHECKBOXES | TVS_INFOTIP;
 
-// The check-box tree of drives and folders. The control's items are the only
-// record of the selection; the tree's shape and texts are also kept in an
-// index filled where items are inserted, so walks need not ask the control.
-class CFolderTreeCtrl : public CTreeCtrl {
+// The check-box tree of drives and folders: input, population, menu and
+// painting. The rules of the selection live in FolderSelection, over the
+// marks this control keeps in its items' state bits (the MarkStore it is).
+// Input, the menu and the command line all change the selection through
+// ApplySelectionChange; calls run one way: input, then menu, then the
+// selection change, then the rules.
+class CFolderTreeCtrl : public CTreeCtrl, private MarkStore {
 public:
     CFolderTreeCtrl() = default;
     ~CFolderTreeCtrl() override = default;
 
     const MessageMap* GetMessageMap() const override;
 
-    // Population and paths.
+    // Set-up by the dialog.
     void InitImageList();
     void InsertDrives();
+    // Also asks the size engine to tell the tree when a run finishes, so the
+    // final figure shows at once.
+    void SetStatusControl(CStatic* status);
+
+    // Population and paths.
     void InsertDrive(const wchar_t* rootPath);
     void PopulateChildren(HTREEITEM item);
     HTREEITEM FindOrInsertChild(const CString& text, HTREEITEM parent);
-    HTREEITEM InsertChildItem(HTREEITEM parent, const CString& text, int image, int selectedImage,
-                              bool hasSubfolders, HTREEITEM after = TVI_LAST);
-    // Deletes the item with everything below it, from the control and the index.
-    void DeleteChildItem(HTREEITEM item);
     bool HasSubfolders(const wchar_t* path) const;
-    // Writes the item's path, ending with a backslash, or leaves the buffer
-    // empty (null item, TVI_ROOT, or a path that would not fit).
-    bool GetItemPath(HTREEITEM item, PathBuffer& path) const;
-    // The parent, text and children as the control holds them, from the index.
-    HTREEITEM ParentOf(HTREEITEM item) const { return m_items.Parent(item); }
-    const CString& TextOf(HTREEITEM item) const { return m_items.Text(item); }
-    const std::vector<HTREEITEM>& ChildrenOf(HTREEITEM item) const { return m_items.Children(item); }
-
-    // Selection marks.
-    bool IsChecked(HTREEITEM item) const;
-    bool IsBold(HTREEITEM item) const;
-    void CheckSubtree(HTREEITEM item);
-    void UncheckSubtree(HTREEITEM item);
-    bool AnyChildBold(HTREEITEM item) const;
+    bool GetItemPath(HTREEITEM item, PathBuffer& path) const { return m_selection.ItemPath(item, path); }
 
     // The one change of the selection that every input and command makes:
     // the item's subtree marked, its ancestors judged again, the selection
@@ -119,24 +107,58 @@ public:
     // and counted again from 0. Expansion, caret and scroll stay.
     void Refresh();
 
-    // Selected-folder collection.
+    // Selected-folder collection and the status line.
     void CollectSelectedFolders();
     const std::vector<CString>& GetSelectedPaths() const { return m_selectedPaths; }
-
-    // Status line.
-    // Also asks the size engine to tell the tree when a run finishes, so the
-    // final figure shows at once.
-    void SetStatusControl(CStatic* status);
     void UpdateStatusText();
-    const CSizeEngine& GetSizeEngine() const { return m_sizeEngine; }
 
-    // Mouse presses, keys, expansion and the context menu's commands.
+    // Read-only views: the marks and the record of items, the size engine.
+    const FolderSelection& Selection() const { return m_selection; }
+    const CSizeEngine& SizeEngine() const { return m_sizeEngine; }
+    bool IsChecked(HTREEITEM item) const { return m_selection.IsChecked(item); }
+    bool IsBold(HTREEITEM item) const { return m_selection.IsBold(item); }
+
+private:
+    // The marks in the control's state bits: one write whose mask covers only
+    // the check and bold bits, so every other state bit keeps its value.
+    UINT Marks(HTREEITEM item) const override;
+    void SetMarks(HTREEITEM item, bool checked, bool bold) override;
+
+    HTREEITEM ParentOf(HTREEITEM item) const { return m_selection.Items().Parent(item); }
+    const CString& TextOf(HTREEITEM item) const { return m_selection.Items().Text(item); }
+    const std::vector<HTREEITEM>& ChildrenOf(HTREEITEM item) const { return m_selection.Items().Children(item); }
+
+    // Population.
+    HTREEITEM InsertNewChild(const CString& text, HTREEITEM parent, const wchar_t* path, HTREEITEM after = TVI_LAST);
+    HTREEITEM InsertChildItem(HTREEITEM parent, const CString& text, int image, int selectedImage,
+                              bool hasSubfolders, HTREEITEM after = TVI_LAST);
+    // Deletes the item with everything below it, from the control and the record.
+    void DeleteChildItem(HTREEITEM item);
+    static CString DriveText(const wchar_t* rootPath);
+    // Lists the item again; children the listing no longer holds are added
+    // to vanished (left in place).
+    void PopulateChildren(HTREEITEM item, std::vector<HTREEITEM>* vanished);
+    void RefreshDrives();
+    void RefreshExpandedFolders(std::vector<HTREEITEM>& changed);
+    HTREEITEM FindChildNamed(HTREEITEM parent, std::wstring_view name) const;
+    HTREEITEM ItemForFolder(const std::wstring& folder);
+
+    // The selection change's first step, for presses, keys and the menu: the
+    // item becomes the caret, takes the focus, is listed again, and the
+    // status line is refreshed.
+    void MakeCaretAndRelist(HTREEITEM item);
+    // The same for the item under a press; null (and nothing done) when none.
+    HTREEITEM MakeCaretAndRelistAt(POINT point, UINT& hitFlags);
+    // Expands or collapses an item the tree has just listed, so the
+    // expansion's notification does not list it again.
+    void ExpandWithoutRelisting(HTREEITEM item, UINT code);
+
+    // Input: presses, double-clicks, keys and the control's notifications.
     void OnLButtonDown(UINT flags, POINT point);
     void OnLButtonDblClk(UINT flags, POINT point);
-    void OnRButtonDown(UINT flags, POINT point);
+    void LeftPress(POINT point, UINT expandCode);
     void OnKeyDown(UINT key, UINT repeatCount, UINT flags);
     void OnChar(UINT character, UINT repeatCount, UINT flags);
-    void OnContextMenu(HWND window, POINT screenPoint);
     void OnKeyUp(UINT key, UINT repeatCount, UINT flags);
     void OnSysKeyDown(UINT key, UINT repeatCount, UINT flags);
     void OnSysKeyUp(UINT key, UINT repeatCount, UINT flags);
@@ -144,32 +166,15 @@ public:
     void OnItemChanging(NMHDR* header, LRESULT* result);
     LRESULT OnToggleItem(WPARAM, LPARAM item);
     LRESULT OnRunFinished(WPARAM, LPARAM);
+
+    // The context menu and its commands.
+    void OnRButtonDown(UINT flags, POINT point);
+    void OnContextMenu(HWND window, POINT screenPoint);
+    void ShowContextMenu(HTREEITEM item, POINT point);
+    void ShowCaretMenu();
     void OnDisplayFolder();
     void OnSelectSubtree();
     void OnDeselectSubtree();
-    HMENU GetContextMenu() const { return m_contextMenu.GetSafeHmenu(); }
-
-private:
-    HTREEITEM InsertNewChild(const CString& text, HTREEITEM parent, const wchar_t* path, HTREEITEM after = TVI_LAST);
-    static CString DriveText(const wchar_t* rootPath);
-    // Lists the item again; children the listing no longer holds are added
-    // to vanished (left in place).
-    void PopulateChildren(HTREEITEM item, std::vector<HTREEITEM>* vanished);
-    void RefreshDrives();
-    void RefreshExpandedFolders(std::vector<HTREEITEM>& changed);
-    void SetMarks(HTREEITEM item, bool checked, bool bold);
-    void MarkSubtree(HTREEITEM item, bool checked);
-    void UpdateAncestors(HTREEITEM item);
-    void CollectBelow(HTREEITEM item, UINT marks);
-    HTREEITEM MakeCaretAndRelistAt(POINT point, UINT& hitFlags);
-    void LeftPress(POINT point, UINT expandCode);
-    void MakeCaretAndRelist(HTREEITEM item);
-    void ExpandWithoutRelisting(HTREEITEM item, UINT code);
-    HTREEITEM FindChildNamed(HTREEITEM parent, std::wstring_view name) const;
-    HTREEITEM ItemForFolder(const std::wstring& folder);
-    void ShowContextMenu(HTREEITEM item, POINT point);
-    void ShowCaretMenu();
-    void AppendCheckedDescendants(HTREEITEM item);
 
     CMenu m_contextMenu;
     CStatic* m_pStatus = nullptr;
@@ -177,9 +182,8 @@ private:
     std::vector<CString> m_selectedPaths;
     CSizeEngine m_sizeEngine;
     CString m_lastStatus;
-    ItemIndex m_items;
-    // Set while the tree expands an item it has just listed, so the
-    // expansion's notification does not list it a second time.
+    FolderSelection m_selection{*this};
+    // Set while the tree expands an item it has just listed.
     bool m_expandingWithoutRelisting = false;
     // Set while the tree writes a check mark itself; any other change of a
     // check mark comes from the control and is refused.

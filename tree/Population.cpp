@@ -107,7 +107,7 @@ CString CFolderTreeCtrl::DriveText(const wchar_t* rootPath)
 
 HTREEITEM CFolderTreeCtrl::FindOrInsertChild(const CString& text, HTREEITEM parent)
 {
-    if (HTREEITEM child = m_items.FindChild(parent, std::wstring_view(text.GetString(), text.GetLength())))
+    if (HTREEITEM child = m_selection.Items().FindChild(parent, std::wstring_view(text.GetString(), text.GetLength())))
         return child;
     PathBuffer path;
     if (parent == TVI_ROOT) {
@@ -152,14 +152,14 @@ HTREEITEM CFolderTreeCtrl::InsertChildItem(HTREEITEM parent, const CString& text
         mask |= TVIF_CHILDREN;
     HTREEITEM item = InsertItem(mask, text, image, selectedImage, hasSubfolders ? 1 : 0, parent, after);
     if (item)
-        m_items.Add(item, parent, text, after);
+        m_selection.Items().Add(item, parent, text, after);
     return item;
 }
 
 void CFolderTreeCtrl::DeleteChildItem(HTREEITEM item)
 {
     DeleteItem(item);
-    m_items.Remove(item);
+    m_selection.Items().Remove(item);
 }
 
 // A folder can be entered when it could become the current directory: the
@@ -201,13 +201,13 @@ void CFolderTreeCtrl::PopulateChildren(HTREEITEM item, std::vector<HTREEITEM>* v
         bool hasSubfolders;
     };
     std::vector<NewChild> newChildren;
-    const bool checked = IsChecked(item);
+    const bool checked = m_selection.IsChecked(item);
     bool enteredOne = false;
     std::unordered_set<HTREEITEM> listed;
     {
         const Wow64RedirectionOff redirectionOff;
         ForEachFolderEntry(path, [&](const wchar_t* name, const wchar_t* entryPath) {
-            HTREEITEM knownItem = m_items.FindChild(item, name);
+            HTREEITEM knownItem = m_selection.Items().FindChild(item, name);
             bool known = knownItem != nullptr;
             if (known && vanished)
                 listed.insert(knownItem);
@@ -232,37 +232,12 @@ void CFolderTreeCtrl::PopulateChildren(HTREEITEM item, std::vector<HTREEITEM>* v
     // Marking the checked item's subtree once after the listing leaves the
     // same marks as marking it after every subfolder.
     if (enteredOne && checked)
-        CheckSubtree(item);
+        m_selection.MarkSubtree(item, true);
 }
 
-// Built from the index: the texts of the item and its ancestors.
-bool CFolderTreeCtrl::GetItemPath(HTREEITEM item, PathBuffer& path) const
+void CFolderTreeCtrl::ExpandWithoutRelisting(HTREEITEM item, UINT code)
 {
-    path[0] = L'\0';
-    if (!item || item == TVI_ROOT || !m_items.Contains(item))
-        return false;
-    std::vector<const CString*> texts;
-    for (HTREEITEM level = item; level; level = ParentOf(level))
-        texts.push_back(&TextOf(level));
-
-    const CString& drive = *texts.back();
-    size_t length = 0;
-    auto append = [&](const wchar_t* part, size_t partLength) {
-        if (length + partLength >= kPathCapacity)
-            return false;
-        wmemcpy(path + length, part, partLength);
-        length += partLength;
-        path[length] = L'\0';
-        return true;
-    };
-    wchar_t root[] = {drive.IsEmpty() ? L'?' : drive[0], L':', L'\\'};
-    if (!append(root, 3))
-        return false;
-    for (auto text = texts.rbegin() + 1; text != texts.rend(); ++text) {
-        if (!append((*text)->GetString(), static_cast<size_t>((*text)->GetLength())) || !append(L"\\", 1)) {
-            path[0] = L'\0';
-            return false;
-        }
-    }
-    return true;
+    m_expandingWithoutRelisting = true;
+    Expand(item, code);
+    m_expandingWithoutRelisting = false;
 }

@@ -15,12 +15,12 @@ void CFolderTreeCtrl::Refresh()
     RefreshDrives();
     RefreshExpandedFolders(changed);
     for (HTREEITEM parent : changed) {
-        if (!m_items.Contains(parent))
+        if (!m_selection.Items().Contains(parent))
             continue;
         const std::vector<HTREEITEM>& children = ChildrenOf(parent);
         // From a child the pass judges the parent and everything above it;
         // a parent left without children keeps its own tick.
-        UpdateAncestors(children.empty() ? parent : children.front());
+        m_selection.UpdateAncestors(children.empty() ? parent : children.front());
     }
     SendMessage(WM_SETREDRAW, TRUE, 0);
     Invalidate(true);

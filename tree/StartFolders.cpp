@@ -41,7 +41,7 @@ bool SameName(const CString& text, std::wstring_view name)
 // then any that differs only in case.
 HTREEITEM CFolderTreeCtrl::FindChildNamed(HTREEITEM parent, std::wstring_view name) const
 {
-    if (HTREEITEM exact = m_items.FindChild(parent, name))
+    if (HTREEITEM exact = m_selection.Items().FindChild(parent, name))
         return exact;
     for (HTREEITEM child : ChildrenOf(parent)) {
         if (parent == TVI_ROOT ? SameName(CString(TextOf(child).GetString(), 2), name) : SameName(TextOf(child), name))

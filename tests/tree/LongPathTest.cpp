@@ -113,8 +113,8 @@ TEST_F(LongPathTest, ATickOnTheTopOfALongChainCountsTheFileAtItsBottom)
     tree.SelectItem(topItem);
     tree.SendMessage(WM_COMMAND, ID_SELECT_SUBTREE, 0);
     ASSERT_EQ(tree.GetSelectedPaths().size(), 1u);
-    ASSERT_TRUE(tree.GetSizeEngine().WaitForWorker(30000));
-    EXPECT_EQ(tree.GetSizeEngine().GetTotal(), 7777u);
+    ASSERT_TRUE(tree.SizeEngine().WaitForWorker(30000));
+    EXPECT_EQ(tree.SizeEngine().GetTotal(), 7777u);
 }
 
 } // namespace

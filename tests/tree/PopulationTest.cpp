@@ -107,11 +107,11 @@ TEST_F(PopulationTest, RecordOfItemsAgreesWithTheControlAfterFoldersAppear)
         std::vector<HTREEITEM> children;
         for (HTREEITEM child = tree.GetChildItem(item); child; child = tree.GetNextSiblingItem(child)) {
             children.push_back(child);
-            EXPECT_EQ(tree.TextOf(child), tree.GetItemText(child));
-            EXPECT_EQ(tree.ParentOf(child), tree.GetParentItem(child));
+            EXPECT_EQ(tree.Selection().Items().Text(child), tree.GetItemText(child));
+            EXPECT_EQ(tree.Selection().Items().Parent(child), tree.GetParentItem(child));
             pending.push_back(child);
         }
-        EXPECT_EQ(tree.ChildrenOf(item), children);
+        EXPECT_EQ(tree.Selection().Items().Children(item), children);
         compared += children.size();
     }
     EXPECT_GE(compared, 9u);
@@ -132,7 +132,7 @@ TEST_F(PopulationTest, FolderGoneFromDiskKeepsItsItem)
 TEST_F(PopulationTest, NewChildrenOfACheckedItemComeInCheckedAndBold)
 {
     CFolderTreeCtrl& tree = window.Tree();
-    tree.CheckSubtree(workItem);
+    tree.ApplySelectionChange(workItem, true);
     tree.PopulateChildren(workItem);
     HTREEITEM alpha = window.Find({L"P:", Name(), L"alpha"});
     ASSERT_NE(alpha, nullptr);

@@ -127,7 +127,7 @@ public:
     // The finished total, as the status line then shows it.
     std::wstring SettledStatus()
     {
-        EXPECT_TRUE(tree.GetSizeEngine().WaitForWorker(30000));
+        EXPECT_TRUE(tree.SizeEngine().WaitForWorker(30000));
         tree.UpdateStatusText();
         return StatusText();
     }
@@ -160,39 +160,6 @@ TEST_F(PressTest, BoxPressChecksThePopulatedSubtreeOnceAndMeasuresIt)
     EXPECT_FALSE(tree.IsBold(window.Find({L"P:"})));
     EXPECT_TRUE(Selected().empty());
     EXPECT_EQ(SettledStatus(), L"0 selected folder(s)   ");
-}
-
-TEST_F(PressTest, LabelAndButtonPressesPopulateAndToggleTheExpansion)
-{
-    for (UINT part : {UINT{TVHT_ONITEMLABEL}, UINT{TVHT_ONITEMBUTTON}}) {
-        Press(WM_LBUTTONDOWN, PartOf(workItem, TVHT_ONITEMLABEL)); // collapse or expand to a known start
-        if (tree.GetItemState(workItem, TVIS_EXPANDED) & TVIS_EXPANDED)
-            Press(WM_LBUTTONDOWN, PartOf(workItem, TVHT_ONITEMLABEL));
-        ASSERT_EQ(tree.GetItemState(workItem, TVIS_EXPANDED) & TVIS_EXPANDED, 0u);
-        Press(WM_LBUTTONDOWN, PartOf(workItem, part));
-        EXPECT_NE(tree.GetItemState(workItem, TVIS_EXPANDED) & TVIS_EXPANDED, 0u) << part;
-        EXPECT_NE(Item({L"alpha"}), nullptr);
-        EXPECT_FALSE(tree.IsChecked(workItem)) << "a press beside the box must not tick";
-        Press(WM_LBUTTONDOWN, PartOf(workItem, part));
-        EXPECT_EQ(tree.GetItemState(workItem, TVIS_EXPANDED) & TVIS_EXPANDED, 0u) << part;
-    }
-    EXPECT_EQ(StatusText(), L"0 selected folder(s)   ");
-}
-
-TEST_F(PressTest, PressBelowTheLastItemChangesNothing)
-{
-    // Only the drives are shown, however many folders other tests keep on P:.
-    Press(WM_LBUTTONDOWN, PartOf(window.Find({L"P:"}), TVHT_ONITEMLABEL));
-    ASSERT_FALSE(tree.GetItemState(window.Find({L"P:"}), TVIS_EXPANDED) & TVIS_EXPANDED);
-    RECT client;
-    GetClientRect(tree.GetSafeHwnd(), &client);
-    HTREEITEM caret = tree.GetSelectedItem();
-    std::wstring before = StatusText();
-    for (UINT message : {UINT{WM_LBUTTONDOWN}, UINT{WM_RBUTTONDOWN}})
-        Press(message, POINT{20, client.bottom - 3});
-    EXPECT_EQ(tree.GetSelectedItem(), caret);
-    EXPECT_EQ(StatusText(), before);
-    EXPECT_EQ(tree.GetContextMenu(), nullptr);
 }
 
 // Reads the context menu while it is tracked, then closes it unchosen.
@@ -228,7 +195,11 @@ public:
 private:
     static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
     {
-        HMENU menu = s_tree->GetContextMenu();
+        // The popup window of this thread, not of another test's process.
+        s_popup = nullptr;
+        EnumThreadWindows(GetCurrentThreadId(), &MenuReader::FindPopup, 0);
+        constexpr UINT kGetMenu = 0x01E1; // MN_GETHMENU
+        HMENU menu = s_popup ? reinterpret_cast<HMENU>(SendMessageW(s_popup, kGetMenu, 0, 0)) : nullptr;
         if (!menu)
             return;
         s_entries.clear();
@@ -241,8 +212,6 @@ private:
             }
             s_entries.push_back({text, GetMenuItemID(menu, index), (state & MF_SEPARATOR) != 0});
         }
-        // The popup window of this thread, not of another test's process.
-        EnumThreadWindows(GetCurrentThreadId(), &MenuReader::FindPopup, 0);
         EndMenu();
     }
 
@@ -253,13 +222,47 @@ private:
         if (std::wstring(className) != L"#32768" || !IsWindowVisible(window))
             return TRUE;
         GetWindowRect(window, &s_popupRect);
+        s_popup = window;
         return FALSE;
     }
 
     static inline const CFolderTreeCtrl* s_tree = nullptr;
     static inline std::vector<Entry> s_entries;
     static inline RECT s_popupRect{};
+    static inline HWND s_popup = nullptr;
 };
+
+TEST_F(PressTest, LabelAndButtonPressesPopulateAndToggleTheExpansion)
+{
+    for (UINT part : {UINT{TVHT_ONITEMLABEL}, UINT{TVHT_ONITEMBUTTON}}) {
+        Press(WM_LBUTTONDOWN, PartOf(workItem, TVHT_ONITEMLABEL)); // collapse or expand to a known start
+        if (tree.GetItemState(workItem, TVIS_EXPANDED) & TVIS_EXPANDED)
+            Press(WM_LBUTTONDOWN, PartOf(workItem, TVHT_ONITEMLABEL));
+        ASSERT_EQ(tree.GetItemState(workItem, TVIS_EXPANDED) & TVIS_EXPANDED, 0u);
+        Press(WM_LBUTTONDOWN, PartOf(workItem, part));
+        EXPECT_NE(tree.GetItemState(workItem, TVIS_EXPANDED) & TVIS_EXPANDED, 0u) << part;
+        EXPECT_NE(Item({L"alpha"}), nullptr);
+        EXPECT_FALSE(tree.IsChecked(workItem)) << "a press beside the box must not tick";
+        Press(WM_LBUTTONDOWN, PartOf(workItem, part));
+        EXPECT_EQ(tree.GetItemState(workItem, TVIS_EXPANDED) & TVIS_EXPANDED, 0u) << part;
+    }
+    EXPECT_EQ(StatusText(), L"0 selected folder(s)   ");
+}
+
+TEST_F(PressTest, PressBelowTheLastItemChangesNothing)
+{
+    // Only the drives are shown, however many folders other tests keep on P:.
+    Press(WM_LBUTTONDOWN, PartOf(window.Find({L"P:"}), TVHT_ONITEMLABEL));
+    ASSERT_FALSE(tree.GetItemState(window.Find({L"P:"}), TVIS_EXPANDED) & TVIS_EXPANDED);
+    RECT client;
+    GetClientRect(tree.GetSafeHwnd(), &client);
+    HTREEITEM caret = tree.GetSelectedItem();
+    std::wstring before = StatusText();
+    Press(WM_LBUTTONDOWN, POINT{20, client.bottom - 3});
+    EXPECT_TRUE(MenuReader::Read(this, tree, POINT{20, client.bottom - 3}).empty()) << "a menu was shown";
+    EXPECT_EQ(tree.GetSelectedItem(), caret);
+    EXPECT_EQ(StatusText(), before);
+}
 
 // The text a menu entry shows: "&&" is a plain "&", a single "&" only marks
 // the next character as the access key.
@@ -606,7 +609,7 @@ TEST_F(PressTest, ACheckMarkTheControlChangesByItselfIsRefusedAndMadeAsABoxPress
 Snapshot TakeSnapshot(PressTest& test, CFolderTreeCtrl& tree)
 {
     Snapshot shot{test.Marks(), test.Selected(), test.SettledStatus(), {}};
-    for (const SizeEntry& entry : tree.GetSizeEngine().GetEntries())
+    for (const SizeEntry& entry : tree.SizeEngine().GetEntries())
         shot.cached.emplace_back(entry.path.GetString());
     return shot;
 }

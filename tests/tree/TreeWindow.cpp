@@ -99,7 +99,7 @@ std::wstring TreeWindow::Path(HTREEITEM item)
 
 HTREEITEM AddItem(CFolderTreeCtrl& tree, HTREEITEM parent, const wchar_t* text)
 {
-    return tree.InsertChildItem(parent, CString(text), kImageFolderClosed, kImageFolderOpen, false);
+    return tree.FindOrInsertChild(CString(text), parent);
 }
 
 void PumpMessages()

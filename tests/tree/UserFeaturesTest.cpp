@@ -52,7 +52,7 @@ public:
     // status line is not refreshed by the test.
     void FinishRun()
     {
-        ASSERT_TRUE(tree.GetSizeEngine().WaitForWorker(60000));
+        ASSERT_TRUE(tree.SizeEngine().WaitForWorker(60000));
         PumpMessages();
     }
 
@@ -85,7 +85,7 @@ TEST_F(UserFeaturesTest, ALongWalkSaysCountingPastOneRefreshAndTheFinalLineComes
     tree.ApplySelectionChange(big, true);
     EXPECT_EQ(StatusText().find(L"counting"), std::wstring::npos) << "a run just started is not yet slow";
     Sleep(kStatusTimerPeriodMs + 100);
-    ASSERT_FALSE(tree.GetSizeEngine().IsFinished()) << "M:\\Big was walked too fast to show the word";
+    ASSERT_FALSE(tree.SizeEngine().IsFinished()) << "M:\\Big was walked too fast to show the word";
     tree.UpdateStatusText(); // the timer's refresh
     const std::wstring counting = StatusText();
     EXPECT_EQ(counting.substr(0, 23), L"1 selected folder(s)   ");
@@ -112,9 +112,9 @@ TEST_F(UserFeaturesTest, F5CountsAFileAddedBelowATickedFolder)
     // The cached size stands until F5.
     tree.ApplySelectionChange(Item(L"beta"), true);
     FinishRun();
-    EXPECT_EQ(tree.GetSizeEngine().GetTotal(), 1024u);
+    EXPECT_EQ(tree.SizeEngine().GetTotal(), 1024u);
     PressF5();
-    EXPECT_EQ(tree.GetSizeEngine().GetTotal(), 1024u + 1048576u);
+    EXPECT_EQ(tree.SizeEngine().GetTotal(), 1024u + 1048576u);
     EXPECT_EQ(StatusText(), L"2 selected folder(s)   1.00 MB");
 }
 
@@ -174,7 +174,7 @@ TEST_F(UserFeaturesTest, F5AddsSubfoldersTickedUnderATickedFolder)
     HTREEITEM epsilon = Item(L"epsilon");
     ASSERT_NE(epsilon, nullptr);
     EXPECT_TRUE(tree.IsChecked(epsilon));
-    EXPECT_EQ(tree.GetSizeEngine().GetTotal(), 1000u + 24u + 2048u);
+    EXPECT_EQ(tree.SizeEngine().GetTotal(), 1000u + 24u + 2048u);
 }
 
 TEST_F(UserFeaturesTest, FoldersNamedAsOnACommandLineEndTicked)

@@ -1,75 +1,12 @@
 #include "tree/FolderTreeCtrl.h"
 
-const MessageMap* CFolderTreeCtrl::GetMessageMap() const
-{
-    static const MessageMapEntry entries[] = {
-        ON_WM_LBUTTONDOWN(CFolderTreeCtrl, OnLButtonDown),
-        ON_WM_RBUTTONDOWN(CFolderTreeCtrl, OnRButtonDown),
-        ON_COMMAND(ID_DISPLAY_FOLDER, CFolderTreeCtrl, OnDisplayFolder),
-        ON_COMMAND(ID_SELECT_SUBTREE, CFolderTreeCtrl, OnSelectSubtree),
-        ON_COMMAND(ID_DESELECT_SUBTREE, CFolderTreeCtrl, OnDeselectSubtree),
-        ON_WM_LBUTTONDBLCLK(CFolderTreeCtrl, OnLButtonDblClk),
-        ON_WM_KEYDOWN(CFolderTreeCtrl, OnKeyDown),
-        ON_WM_KEYUP(CFolderTreeCtrl, OnKeyUp),
-        ON_WM_SYSKEYDOWN(CFolderTreeCtrl, OnSysKeyDown),
-        ON_WM_SYSKEYUP(CFolderTreeCtrl, OnSysKeyUp),
-        ON_WM_CHAR(CFolderTreeCtrl, OnChar),
-        ON_MESSAGE(WM_APP_TOGGLE_ITEM, CFolderTreeCtrl, OnToggleItem),
-        ON_MESSAGE(WM_APP_RUN_FINISHED, CFolderTreeCtrl, OnRunFinished),
-        ON_WM_CONTEXTMENU(CFolderTreeCtrl, OnContextMenu),
-        // Each notification in both forms: the control sends the ANSI codes
-        // to a parent that answers WM_NOTIFYFORMAT with NFR_ANSI (and Wine's
-        // may send them regardless). The handlers read no text, and every
-        // field they read sits where it sits in the wide form, so one
-        // handler with the wide structure serves both.
-        ON_NOTIFY_REFLECT(TVN_ITEMEXPANDINGW, CFolderTreeCtrl, OnItemExpanding),
-        ON_NOTIFY_REFLECT(TVN_ITEMEXPANDINGA, CFolderTreeCtrl, OnItemExpanding),
-        ON_NOTIFY_REFLECT(TVN_ITEMCHANGINGW, CFolderTreeCtrl, OnItemChanging),
-        ON_NOTIFY_REFLECT(TVN_ITEMCHANGINGA, CFolderTreeCtrl, OnItemChanging),
-    };
-    static const MessageMap map{CTreeCtrl::GetMessageMap(), entries};
-    return &map;
-}
-
-// Shared by presses and keys: the item becomes the caret, takes the focus,
-// has its folder listed again, and the status line is refreshed.
-void CFolderTreeCtrl::MakeCaretAndRelist(HTREEITEM item)
-{
-    SelectItem(item);
-    SetFocus();
-    PopulateChildren(GetSelectedItem());
-    UpdateStatusText();
-}
-
-// The press prefix: null when no item was hit; then nothing at all has happened.
-HTREEITEM CFolderTreeCtrl::MakeCaretAndRelistAt(POINT point, UINT& hitFlags)
-{
-    hitFlags = 0;
-    HTREEITEM item = HitTest(point, &hitFlags);
-    if (!item)
-        return nullptr;
-    MakeCaretAndRelist(item);
-    return item;
-}
-
-void CFolderTreeCtrl::ExpandWithoutRelisting(HTREEITEM item, UINT code)
-{
-    m_expandingWithoutRelisting = true;
-    Expand(item, code);
-    m_expandingWithoutRelisting = false;
-}
-
-void CFolderTreeCtrl::ApplySelectionChange(HTREEITEM item, bool check)
-{
-    if (check)
-        CheckSubtree(item);
-    else
-        UncheckSubtree(item);
-    UpdateAncestors(item);
-    CollectSelectedFolders();
-    m_sizeEngine.SetFolders(m_selectedPaths);
-    UpdateStatusText();
-}
+// Input: presses, double-clicks and keys, and the control's own changes.
+//
+// The tree takes its double-clicks and keys itself rather than leaving them
+// to the control: the control would toggle a check box or expand a subtree
+// by itself, past the selection change and the listing every other way of
+// input makes. Space, a double-click on a box, the expansion keys, Shift+F10
+// and the menu key all end in the same calls as a press.
 
 // A left press on an item: its box toggles the tick, anywhere else on it the
 // expansion changes as asked. Neither press reaches the control's own

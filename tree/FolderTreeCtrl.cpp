@@ -1,0 +1,44 @@
+#include "tree/FolderTreeCtrl.h"
+
+const MessageMap* CFolderTreeCtrl::GetMessageMap() const
+{
+    static const MessageMapEntry entries[] = {
+        ON_WM_LBUTTONDOWN(CFolderTreeCtrl, OnLButtonDown),
+        ON_WM_RBUTTONDOWN(CFolderTreeCtrl, OnRButtonDown),
+        ON_COMMAND(ID_DISPLAY_FOLDER, CFolderTreeCtrl, OnDisplayFolder),
+        ON_COMMAND(ID_SELECT_SUBTREE, CFolderTreeCtrl, OnSelectSubtree),
+        ON_COMMAND(ID_DESELECT_SUBTREE, CFolderTreeCtrl, OnDeselectSubtree),
+        ON_WM_LBUTTONDBLCLK(CFolderTreeCtrl, OnLButtonDblClk),
+        ON_WM_KEYDOWN(CFolderTreeCtrl, OnKeyDown),
+        ON_WM_KEYUP(CFolderTreeCtrl, OnKeyUp),
+        ON_WM_SYSKEYDOWN(CFolderTreeCtrl, OnSysKeyDown),
+        ON_WM_SYSKEYUP(CFolderTreeCtrl, OnSysKeyUp),
+        ON_WM_CHAR(CFolderTreeCtrl, OnChar),
+        ON_MESSAGE(WM_APP_TOGGLE_ITEM, CFolderTreeCtrl, OnToggleItem),
+        ON_MESSAGE(WM_APP_RUN_FINISHED, CFolderTreeCtrl, OnRunFinished),
+        ON_WM_CONTEXTMENU(CFolderTreeCtrl, OnContextMenu),
+        // Each notification in both forms: the control sends the ANSI codes
+        // to a parent that answers WM_NOTIFYFORMAT with NFR_ANSI (and Wine's
+        // may send them regardless). The handlers read no text, and every
+        // field they read sits where it sits in the wide form, so one
+        // handler with the wide structure serves both.
+        ON_NOTIFY_REFLECT(TVN_ITEMEXPANDINGW, CFolderTreeCtrl, OnItemExpanding),
+        ON_NOTIFY_REFLECT(TVN_ITEMEXPANDINGA, CFolderTreeCtrl, OnItemExpanding),
+        ON_NOTIFY_REFLECT(TVN_ITEMCHANGINGW, CFolderTreeCtrl, OnItemChanging),
+        ON_NOTIFY_REFLECT(TVN_ITEMCHANGINGA, CFolderTreeCtrl, OnItemChanging),
+    };
+    static const MessageMap map{CTreeCtrl::GetMessageMap(), entries};
+    return &map;
+}
+
+UINT CFolderTreeCtrl::Marks(HTREEITEM item) const
+{
+    return GetItemState(item, kMarkBits);
+}
+
+void CFolderTreeCtrl::SetMarks(HTREEITEM item, bool checked, bool bold)
+{
+    m_writingCheck = true;
+    SetItemState(item, (checked ? kCheckedBit : kUncheckedBit) | (bold ? TVIS_BOLD : 0), kCheckBits | TVIS_BOLD);
+    m_writingCheck = false;
+}
