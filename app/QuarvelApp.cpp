@@ -6,17 +6,11 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
-#include <vector>
-
-namespace {
-
-// The arguments after the program's own name, quotes removed as Windows
-// programs read them.
-std::vector<CString> CommandLineArguments()
+std::vector<CString> CommandLineArguments(const wchar_t* commandLine)
 {
     std::vector<CString> arguments;
     int count = 0;
-    LPWSTR* words = CommandLineToArgvW(GetCommandLineW(), &count);
+    LPWSTR* words = CommandLineToArgvW(commandLine, &count);
     if (!words)
         return arguments;
     for (int index = 1; index < count; ++index)
@@ -24,8 +18,6 @@ std::vector<CString> CommandLineArguments()
     LocalFree(words);
     return arguments;
 }
-
-} // namespace
 
 BOOL CquarvelApp::InitInstance()
 {
@@ -38,7 +30,7 @@ BOOL CquarvelApp::InitInstance()
     ComApartment apartment;
 
     CquarvelDlg dialog;
-    dialog.SetStartFolders(CommandLineArguments());
+    dialog.SetStartFolders(CommandLineArguments(GetCommandLineW()));
     m_pMainWnd = &dialog;
     dialog.DoModal();
     m_pMainWnd = nullptr;

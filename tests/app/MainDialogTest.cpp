@@ -233,4 +233,18 @@ TEST(MinimisedIconPosition, CentredWithSignedHalving)
     }
 }
 
+TEST(CommandLineArguments, QuotesHoldSpacesAndTheProgramNameIsLeftOut)
+{
+    std::vector<CString> arguments =
+        CommandLineArguments(L"\"C:\\Program Files\\quarvel.exe\" \"K:\\My Files\" K:/Media \\\\?\\K:\\Docs\\");
+    ASSERT_EQ(arguments.size(), 3u);
+    EXPECT_EQ(arguments[0], L"K:\\My Files");
+    EXPECT_EQ(arguments[1], L"K:/Media");
+    EXPECT_EQ(arguments[2], L"\\\\?\\K:\\Docs\\");
+    EXPECT_TRUE(CommandLineArguments(L"quarvel.exe").empty());
+    // A backslash before the closing quote escapes it: the backslash goes,
+    // the quote stays.
+    EXPECT_EQ(CommandLineArguments(L"quarvel.exe \"K:\\\"")[0], L"K:\"");
+}
+
 } // namespace

@@ -210,4 +210,16 @@ TEST_F(UserFeaturesTest, FoldersNamedAsOnACommandLineEndTicked)
                                                      work.Path(L"gamma\\")}));
 }
 
+// "P:\folder\" on a command line reaches the program as P:\folder" (the
+// backslash escapes the closing quote and goes); it still names the folder,
+// and "P:\" the drive.
+TEST_F(UserFeaturesTest, AQuotedFolderEndingInABackslashIsTicked)
+{
+    std::vector<CString> arguments{CString((work.Path(L"gamma") + L"\"").c_str())};
+    EXPECT_TRUE(tree.TickFolders(arguments).empty());
+    EXPECT_TRUE(tree.IsChecked(Item(L"gamma")));
+    EXPECT_TRUE(tree.TickFolders({CString(L"P:\"")}).empty());
+    EXPECT_TRUE(tree.IsChecked(window.Find({L"P:"})));
+}
+
 } // namespace
