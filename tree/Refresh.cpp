@@ -10,6 +10,7 @@ void CFolderTreeCtrl::Refresh()
 
     // Redrawing stays off while items come and go, and the view is put back
     // where it was: the first visible item, unless that one vanished.
+    const HTREEITEM firstVisible = GetFirstVisibleItem();
     SendMessage(WM_SETREDRAW, FALSE, 0);
     std::vector<HTREEITEM> changed;
     RefreshDrives();
@@ -22,6 +23,8 @@ void CFolderTreeCtrl::Refresh()
         // a parent left without children keeps its own tick.
         m_selection.UpdateAncestors(children.empty() ? parent : children.front());
     }
+    if (firstVisible && m_selection.Items().Contains(firstVisible))
+        SelectSetFirstVisible(firstVisible);
     SendMessage(WM_SETREDRAW, TRUE, 0);
     Invalidate(true);
 

@@ -133,6 +133,9 @@ TEST_F(UserFeaturesTest, F5RemovesAVanishedFolderWithItsSubtreeAndFixesTheMarks)
     ASSERT_FALSE(tree.IsChecked(folder));
     ASSERT_EQ(Selected().size(), 2u);
 
+    // Scrolled so that the work folder is the first item shown.
+    tree.SelectSetFirstVisible(folder);
+    const HTREEITEM firstVisible = tree.GetFirstVisibleItem();
     RemoveTree(work.Path(L"gamma\\"));
     RemoveTree(work.Path(L"alpha\\inner\\"));
     work.Folder(L"delta");
@@ -148,9 +151,10 @@ TEST_F(UserFeaturesTest, F5RemovesAVanishedFolderWithItsSubtreeAndFixesTheMarks)
     EXPECT_FALSE(tree.IsChecked(folder));
     EXPECT_TRUE(tree.IsBold(folder));
     EXPECT_EQ(Selected(), (std::vector<std::wstring>{work.Path(L"alpha\\"), work.Path(L"beta\\")}));
-    // Expansion and caret stay.
+    // Expansion, caret and scroll stay.
     EXPECT_NE(tree.GetItemState(folder, TVIS_EXPANDED) & TVIS_EXPANDED, 0u);
     EXPECT_EQ(tree.GetSelectedItem(), alpha);
+    EXPECT_EQ(tree.GetFirstVisibleItem(), firstVisible);
 
     // Once delta goes too, every child left is ticked: so is the folder.
     RemoveTree(work.Path(L"delta\\"));
