@@ -178,9 +178,8 @@ public:
 
     // Reads the menu that open() shows, while it is tracked.
     template <class Open>
-    static std::vector<Entry> ReadOpenedBy(const CFolderTreeCtrl& tree, Open open)
+    static std::vector<Entry> ReadOpenedBy(const CFolderTreeCtrl&, Open open)
     {
-        s_tree = &tree;
         s_entries.clear();
         s_popupRect = RECT{};
         UINT_PTR timer = SetTimer(nullptr, 0, 50, &MenuReader::Tick);
@@ -226,7 +225,6 @@ private:
         return FALSE;
     }
 
-    static inline const CFolderTreeCtrl* s_tree = nullptr;
     static inline std::vector<Entry> s_entries;
     static inline RECT s_popupRect{};
     static inline HWND s_popup = nullptr;
