@@ -60,12 +60,11 @@ public:
     const std::vector<SizeEntry>& GetEntries() const { return m_entries; }
 
     // Adds the size of every file below path to the running total, on
-    // GetWalkThreads() threads; never follows a link; stops as soon as
+    // the walk's threads; never follows a link; stops as soon as
     // m_cancel is seen.
     void ScanFolder(CString path);
 
     // How many threads walk one folder; set only while no worker runs.
-    int GetWalkThreads() const { return m_walkThreads; }
     void SetWalkThreads(int threads) { m_walkThreads = threads; }
 
     // Raises the cancel flag and waits, without a time limit, for the worker
