@@ -19,3 +19,18 @@ bool IsFullPath(std::wstring_view path);
 // a directory only). Only full paths pass. The process's current directory
 // is left untouched.
 bool CanOpenAsCurrentDirectory(const wchar_t* path);
+
+// What a folder's item needs to know of it before it is inserted: whether
+// it can be entered (as CanOpenAsCurrentDirectory answers), and whether it
+// holds a subfolder that can be, which gives the item its expand button.
+struct FolderProbe {
+    bool canEnter = false;
+    bool hasSubfolders = false;
+};
+
+// One open that both enters and lists the folder, then a traversal open of
+// each subfolder it lists, relative to that open, until one passes. A
+// folder that refuses to be listed is asked with a traversal-only open: it
+// can still be entered, and then holds no subfolder anyone could see.
+// Only full paths pass; the process's current directory is left untouched.
+FolderProbe ProbeFolder(const wchar_t* path);

@@ -7,11 +7,13 @@
 #include "framework/TreeCtrl.h"
 #include "res/resource.h"
 #include "size/SizeEngine.h"
+#include "tree/FolderLister.h"
 #include "tree/FolderSelection.h"
 
 #include <iterator>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // Menu commands of the tree's context menu.
@@ -71,7 +73,7 @@ constexpr DWORD kFolderTreeStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_HSCROL
 // selection change, then the rules.
 class CFolderTreeCtrl : public CTreeCtrl, private MarkStore {
 public:
-    CFolderTreeCtrl() = default;
+    CFolderTreeCtrl();
     ~CFolderTreeCtrl() override = default;
 
     const MessageMap* GetMessageMap() const override;
@@ -85,7 +87,14 @@ public:
 
     // Population and paths.
     void InsertDrive(const wchar_t* rootPath);
+    // Lists the item's folder on the listing threads (unless a listing of it
+    // is on its way already) and waits up to kListingWaitMs for it: new
+    // subfolders come in with the marks the item gives them when they
+    // arrive, at once or later in one insertion.
     void PopulateChildren(HTREEITEM item);
+    bool IsListing(HTREEITEM item) const { return m_pendingListings.count(item) != 0; }
+    bool HasPendingListings() const { return !m_pendingListings.empty(); }
+    FolderLister& Lister() { return m_lister; }
     HTREEITEM FindOrInsertChild(const CString& text, HTREEITEM parent);
     bool HasSubfolders(const wchar_t* path) const;
     bool GetItemPath(HTREEITEM item, PathBuffer& path) const { return m_selection.ItemPath(item, path); }
@@ -135,11 +144,39 @@ private:
     // Deletes the item with everything below it, from the control and the record.
     void DeleteChildItem(HTREEITEM item);
     static CString DriveText(const wchar_t* rootPath);
-    // Lists the item again; children the listing no longer holds are added
-    // to vanished (left in place).
-    void PopulateChildren(HTREEITEM item, std::vector<HTREEITEM>* vanished);
     void RefreshDrives();
-    void RefreshExpandedFolders(std::vector<HTREEITEM>& changed);
+    void RelistExpandedFolders();
+
+    // Listings on the listing threads. ListChildren asks for one (or joins
+    // the one on its way; dropVanished: children it no longer holds are
+    // deleted) and waits up to waitMs; true when the children are in.
+    bool ListChildren(HTREEITEM item, DWORD waitMs, bool dropVanished);
+    // For the command line, which needs each level before the next.
+    void PopulateChildrenNow(HTREEITEM item);
+    void ApplyReadyListings();
+    void ApplyListing(const FolderListing& listing);
+    LRESULT OnListingReady(WPARAM, LPARAM);
+    LRESULT OnSetCursor(WPARAM, LPARAM);
+    void ShowListingCursor();
+    // Pending listings of the item and everything below it are dropped.
+    void ForgetListingsBelow(HTREEITEM item);
+    // Expands or collapses as asked; an item still being listed with nothing
+    // to show yet keeps the wish and opens when its children arrive.
+    void ChangeExpansion(HTREEITEM item, UINT code);
+    bool IsExpanded(HTREEITEM item) const { return (GetItemState(item, TVIS_EXPANDED) & TVIS_EXPANDED) != 0; }
+
+    // Redrawing off while it lives; scopes nest, and the last one to end
+    // turns it back on and repaints.
+    class RedrawPause {
+    public:
+        explicit RedrawPause(CFolderTreeCtrl& tree);
+        ~RedrawPause();
+        RedrawPause(const RedrawPause&) = delete;
+        RedrawPause& operator=(const RedrawPause&) = delete;
+
+    private:
+        CFolderTreeCtrl& m_tree;
+    };
     HTREEITEM FindChildNamed(HTREEITEM parent, std::wstring_view name) const;
     HTREEITEM ItemForFolder(const std::wstring& folder);
 
@@ -183,6 +220,16 @@ private:
     CSizeEngine m_sizeEngine;
     CString m_lastStatus;
     FolderSelection m_selection{*this};
+    FolderLister m_lister;
+    // A listing on its way: its ticket, whether the item should be open when
+    // it arrives, and whether children it no longer holds go.
+    struct PendingListing {
+        uint64_t ticket = 0;
+        bool wantOpen = false;
+        bool dropVanished = false;
+    };
+    std::unordered_map<HTREEITEM, PendingListing> m_pendingListings;
+    int m_redrawPauses = 0;
     // Set while the tree expands an item it has just listed.
     bool m_expandingWithoutRelisting = false;
     // Set while the tree writes a check mark itself; any other change of a
@@ -198,3 +245,6 @@ constexpr UINT WM_APP_TOGGLE_ITEM = WM_APP + 1;
 
 // Posted to the tree by the size engine's worker when a run has finished.
 constexpr UINT WM_APP_RUN_FINISHED = WM_APP + 2;
+
+// Posted to the tree by a listing thread when a listing is ready.
+constexpr UINT WM_APP_LISTING_READY = WM_APP + 3;

@@ -21,7 +21,7 @@ void CFolderTreeCtrl::LeftPress(POINT point, UINT expandCode)
     if (hitFlags & TVHT_ONITEMSTATEICON)
         ApplySelectionChange(item, !IsChecked(item));
     else
-        ExpandWithoutRelisting(item, expandCode);
+        ChangeExpansion(item, expandCode);
 }
 
 void CFolderTreeCtrl::OnLButtonDown(UINT, POINT point)
@@ -63,20 +63,32 @@ void CFolderTreeCtrl::OnKeyDown(UINT key, UINT, UINT flags)
     case VK_MULTIPLY:
         if (caret) {
             MakeCaretAndRelist(caret);
-            ExpandWithoutRelisting(caret, TVE_EXPAND);
+            ChangeExpansion(caret, TVE_EXPAND);
         }
         return;
     // The control sends no expanding notification for an item without a
     // button, so a folder that has gained subfolders since it was listed
     // would never open: list it first, as a press does, then let the control
     // expand it (or move into it) without listing it again.
+    // A folder still being listed opens when its children arrive.
     case VK_RIGHT:
     case VK_ADD:
         if (caret)
             PopulateChildren(caret);
+        if (caret && IsListing(caret) && !IsExpanded(caret)) {
+            ChangeExpansion(caret, TVE_EXPAND);
+            return;
+        }
         m_expandingWithoutRelisting = true;
         Default();
         m_expandingWithoutRelisting = false;
+        return;
+    // Closing a folder still being listed takes back the wish to open it.
+    case VK_LEFT:
+    case VK_SUBTRACT:
+        if (caret && IsListing(caret))
+            m_pendingListings[caret].wantOpen = false;
+        Default();
         return;
     default:
         Default();
@@ -154,14 +166,26 @@ LRESULT CFolderTreeCtrl::OnToggleItem(WPARAM, LPARAM lParam)
 
 // An expansion the tree did not start itself (keys, the platform) lists the
 // folder first, as a press would, so it never opens onto stale or missing
-// subfolders.
+// subfolders. A folder whose listing is still on its way, with nothing to
+// show yet, stays closed and opens when its children arrive.
 void CFolderTreeCtrl::OnItemExpanding(NMHDR* header, LRESULT* result)
 {
     *result = FALSE;
     // The ANSI form has action and itemNew.hItem at the same offsets.
     const auto* change = reinterpret_cast<const NMTREEVIEWW*>(header);
     constexpr UINT kActionBits = TVE_EXPAND | TVE_COLLAPSE;
-    if (m_expandingWithoutRelisting || (change->action & kActionBits) != TVE_EXPAND)
+    if (m_expandingWithoutRelisting)
         return;
-    PopulateChildren(change->itemNew.hItem);
+    const HTREEITEM item = change->itemNew.hItem;
+    if ((change->action & kActionBits) != TVE_EXPAND) {
+        if (IsListing(item))
+            m_pendingListings[item].wantOpen = false;
+        return;
+    }
+    PopulateChildren(item);
+    if (!IsListing(item))
+        return;
+    m_pendingListings[item].wantOpen = true;
+    if (ChildrenOf(item).empty())
+        *result = TRUE;
 }

@@ -1,28 +1,11 @@
 #include "tree/FolderTreeCtrl.h"
 
-#include "framework/DirectoryListing.h"
 #include "framework/FolderAccess.h"
 #include "framework/Icon.h"
 #include "framework/UniqueHandle.h"
 #include "framework/Wow64RedirectionOff.h"
 
-#include <string>
-#include <unordered_set>
-#include <vector>
-
 namespace {
-
-bool EndsWithBackslash(const wchar_t* text)
-{
-    size_t length = wcslen(text);
-    return length > 0 && text[length - 1] == L'\\';
-}
-
-// The folder path with a final backslash, in a buffer of its own size.
-bool WithBackslash(const wchar_t* folder, PathBuffer& out)
-{
-    return FormatBounded(out, kPathCapacity, EndsWithBackslash(folder) ? L"%ls" : L"%ls\\", folder);
-}
 
 // A plain square, so that a missing icon still takes its place in the list
 // and every later image keeps its index.
@@ -33,29 +16,6 @@ UniqueIcon MakePlaceholderIcon()
     for (BYTE& bits : xorMask)
         bits = 0xFF;
     return UniqueIcon(CreateIcon(GetModuleHandleW(nullptr), 32, 32, 1, 1, andMask, xorMask));
-}
-
-// Lists one folder: calls visit(name, entryPath) for each entry that the
-// listing reports as a folder. Files are never offered, as they can never be
-// entered. An entry whose item path (entry path and a backslash) would not
-// fit is passed over: a cut path could name another folder. visit returns
-// false to stop.
-template <class Visit>
-void ForEachFolderEntry(const wchar_t* folder, Visit visit)
-{
-    PathBuffer prefix;
-    if (!WithBackslash(folder, prefix))
-        return;
-    DirectoryListing listing(prefix);
-    while (const WIN32_FIND_DATAW* entry = listing.Next()) {
-        if (!(entry->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            continue;
-        PathBuffer entryPath;
-        if (!FormatBounded(entryPath, kPathCapacity - 1, L"%ls%ls", prefix, entry->cFileName))
-            continue;
-        if (!visit(static_cast<const wchar_t*>(entry->cFileName), static_cast<const wchar_t*>(entryPath)))
-            return;
-    }
 }
 
 } // namespace
@@ -158,81 +118,19 @@ HTREEITEM CFolderTreeCtrl::InsertChildItem(HTREEITEM parent, const CString& text
 
 void CFolderTreeCtrl::DeleteChildItem(HTREEITEM item)
 {
+    ForgetListingsBelow(item);
     DeleteItem(item);
     m_selection.Items().Remove(item);
 }
 
-// A folder can be entered when it could become the current directory: the
-// answer SetCurrentDirectoryW would give, without changing the current
-// directory (nothing else may see it change, and a path past the Windows
-// limit must never reach it).
+// A folder has subfolders when one it lists could become the current
+// directory: the answer SetCurrentDirectoryW would give, without changing
+// the current directory (nothing else may see it change, and a path past the
+// Windows limit must never reach it).
 bool CFolderTreeCtrl::HasSubfolders(const wchar_t* path) const
 {
     const Wow64RedirectionOff redirectionOff;
-    bool found = false;
-    ForEachFolderEntry(path, [&](const wchar_t*, const wchar_t* entryPath) {
-        found = CanOpenAsCurrentDirectory(entryPath);
-        return !found;
-    });
-    return found;
-}
-
-void CFolderTreeCtrl::PopulateChildren(HTREEITEM item)
-{
-    PopulateChildren(item, nullptr);
-}
-
-void CFolderTreeCtrl::PopulateChildren(HTREEITEM item, std::vector<HTREEITEM>* vanished)
-{
-    if (!item)
-        return;
-    PathBuffer path;
-    if (!GetItemPath(item, path))
-        return;
-
-    // Existing children are matched through the index, so a folder of
-    // thousands costs what its listing costs. A child that has its item
-    // already needs no probe; it is entered only when that can still decide
-    // whether the checked item's subtree gets marked. The listing and the
-    // probes come first, with WOW64's redirection off; the items are
-    // inserted after, with it back on.
-    struct NewChild {
-        CString name;
-        bool hasSubfolders;
-    };
-    std::vector<NewChild> newChildren;
-    const bool checked = m_selection.IsChecked(item);
-    bool enteredOne = false;
-    std::unordered_set<HTREEITEM> listed;
-    {
-        const Wow64RedirectionOff redirectionOff;
-        ForEachFolderEntry(path, [&](const wchar_t* name, const wchar_t* entryPath) {
-            HTREEITEM knownItem = m_selection.Items().FindChild(item, name);
-            bool known = knownItem != nullptr;
-            if (known && vanished)
-                listed.insert(knownItem);
-            if (known && (enteredOne || !checked))
-                return true;
-            if (!CanOpenAsCurrentDirectory(entryPath))
-                return true;
-            enteredOne = true;
-            if (!known)
-                newChildren.push_back(NewChild{CString(name), HasSubfolders(entryPath)});
-            return true;
-        });
-    }
-    if (vanished) {
-        for (HTREEITEM child : ChildrenOf(item)) {
-            if (!listed.count(child))
-                vanished->push_back(child);
-        }
-    }
-    for (const NewChild& child : newChildren)
-        InsertChildItem(item, child.name, kImageFolderClosed, kImageFolderOpen, child.hasSubfolders);
-    // Marking the checked item's subtree once after the listing leaves the
-    // same marks as marking it after every subfolder.
-    if (enteredOne && checked)
-        m_selection.MarkSubtree(item, true);
+    return ProbeFolder(path).hasSubfolders;
 }
 
 void CFolderTreeCtrl::ExpandWithoutRelisting(HTREEITEM item, UINT code)

@@ -11,22 +11,13 @@ void CFolderTreeCtrl::Refresh()
     // Redrawing stays off while items come and go, and the view is put back
     // where it was: the first visible item, unless that one vanished.
     const HTREEITEM firstVisible = GetFirstVisibleItem();
-    SendMessage(WM_SETREDRAW, FALSE, 0);
-    std::vector<HTREEITEM> changed;
-    RefreshDrives();
-    RefreshExpandedFolders(changed);
-    for (HTREEITEM parent : changed) {
-        if (!m_selection.Items().Contains(parent))
-            continue;
-        const std::vector<HTREEITEM>& children = ChildrenOf(parent);
-        // From a child the pass judges the parent and everything above it;
-        // a parent left without children keeps its own tick.
-        m_selection.UpdateAncestors(children.empty() ? parent : children.front());
+    {
+        const RedrawPause pause(*this);
+        RefreshDrives();
+        RelistExpandedFolders();
+        if (firstVisible && m_selection.Items().Contains(firstVisible))
+            SelectSetFirstVisible(firstVisible);
     }
-    if (firstVisible && m_selection.Items().Contains(firstVisible))
-        SelectSetFirstVisible(firstVisible);
-    SendMessage(WM_SETREDRAW, TRUE, 0);
-    Invalidate(true);
 
     CollectSelectedFolders();
     m_sizeEngine.SetFolders(m_selectedPaths);
@@ -66,25 +57,31 @@ void CFolderTreeCtrl::RefreshDrives()
     }
 }
 
-// Every folder whose children are shown is listed again, parents before
-// their children: new subfolders come in with the marks their parent gives
-// them, vanished ones go with everything below them.
-void CFolderTreeCtrl::RefreshExpandedFolders(std::vector<HTREEITEM>& changed)
+// Every folder whose children are shown is listed again, all at once on
+// the listing threads: new subfolders come in with the marks their parent
+// gives them, vanished ones go with everything below them, and the marks'
+// rules judge each parent that lost some. Those that answer within one wait
+// are in before the view is drawn again; the others follow as they come.
+void CFolderTreeCtrl::RelistExpandedFolders()
 {
+    std::vector<HTREEITEM> expanded;
     std::vector<HTREEITEM> pending(ChildrenOf(TVI_ROOT).rbegin(), ChildrenOf(TVI_ROOT).rend());
     while (!pending.empty()) {
         HTREEITEM item = pending.back();
         pending.pop_back();
-        if (!(GetItemState(item, TVIS_EXPANDED) & TVIS_EXPANDED))
+        if (!IsExpanded(item))
             continue;
-        const size_t before = ChildrenOf(item).size();
-        std::vector<HTREEITEM> vanished;
-        PopulateChildren(item, &vanished);
-        for (HTREEITEM child : vanished)
-            DeleteChildItem(child);
-        if (!vanished.empty() || ChildrenOf(item).size() != before)
-            changed.push_back(item);
+        expanded.push_back(item);
+        ListChildren(item, 0, true);
         const std::vector<HTREEITEM>& children = ChildrenOf(item);
         pending.insert(pending.end(), children.rbegin(), children.rend());
+    }
+    const DWORD start = GetTickCount();
+    for (HTREEITEM item : expanded) {
+        const DWORD spent = GetTickCount() - start;
+        if (spent >= kListingWaitMs)
+            break;
+        if (IsListing(item))
+            ListChildren(item, kListingWaitMs - spent, true);
     }
 }

@@ -25,6 +25,9 @@ HTREEITEM CFolderTreeCtrl::MakeCaretAndRelistAt(POINT point, UINT& hitFlags)
 
 void CFolderTreeCtrl::ApplySelectionChange(HTREEITEM item, bool check)
 {
+    // The walk that runs is about to be replaced; stopped first, its threads
+    // no longer compete with the marking for the processor.
+    m_sizeEngine.StopWorker();
     m_selection.MarkSubtree(item, check);
     m_selection.UpdateAncestors(item);
     CollectSelectedFolders();

@@ -62,7 +62,7 @@ HTREEITEM CFolderTreeCtrl::ItemForFolder(const std::wstring& folder)
     size_t start = 3;
     while (item && start < folder.size()) {
         size_t end = folder.find(L'\\', start);
-        PopulateChildren(item);
+        PopulateChildrenNow(item);
         item = FindChildNamed(item, std::wstring_view(folder).substr(start, end - start));
         start = end + 1;
     }

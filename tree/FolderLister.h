@@ -1,0 +1,87 @@
+#pragma once
+
+#include "framework/CString.h"
+#include "framework/UniqueHandle.h"
+
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+// A subfolder that one listing found, in the listing's order: one that had
+// an item already (not probed again), or a new one that can be entered,
+// with what its probe found below it.
+struct ListedFolder {
+    CString name;
+    bool known = false;
+    bool hasSubfolders = false;
+};
+
+// One folder's listing, for the item it was asked for.
+struct FolderListing {
+    uint64_t ticket = 0;
+    HTREEITEM item = nullptr;
+    std::vector<ListedFolder> folders;
+};
+
+// Threads that list folders and probe their new subfolders away from the
+// window's thread, so that a slow disk never holds the window: the
+// window asks, goes on, and takes the finished listings when told. The
+// probes of one big folder are shared with an idle thread. No window call
+// is made here; the ready notice is the only call back.
+class FolderLister {
+public:
+    // Called on a listing thread when a listing is ready; must not block.
+    using ReadyNotice = void (*)(void* context);
+    // Called on a listing thread before each folder is listed (tests hold
+    // a listing back with it).
+    using ListingHook = void (*)(const std::wstring& folder, void* context);
+
+    FolderLister();
+    // Cancels what is left and waits a bounded time for the threads: one
+    // stuck in a call that cannot be cancelled is left behind, with what it
+    // uses, for the process's end to take.
+    ~FolderLister();
+    FolderLister(const FolderLister&) = delete;
+    FolderLister& operator=(const FolderLister&) = delete;
+
+    void SetReadyNotice(ReadyNotice notice, void* context);
+    void SetListingHook(ListingHook hook, void* context);
+
+    // Queues a listing of folder (a full path) for item; known holds the
+    // names of its subfolders that have items already. Returns its ticket.
+    uint64_t Request(HTREEITEM item, std::wstring folder, std::unordered_set<std::wstring> known);
+
+    // Waits up to ms (INFINITE: without a limit) for that listing; true once
+    // it is ready to take.
+    bool WaitFor(uint64_t ticket, DWORD ms) const;
+
+    // The listings ready since the last call, in the order they finished.
+    std::vector<FolderListing> TakeReady();
+
+private:
+    struct Shared;
+    static DWORD WINAPI ThreadMain(LPVOID shared);
+    void StartThreads();
+
+    std::shared_ptr<Shared> m_shared;
+    std::vector<UniqueKernelHandle> m_threads;
+};
+
+// Two listing threads: under Wine two probe a big folder 1.5-1.7x faster
+// than one and a third adds nothing (its directory queries take a lock
+// across the process); on Windows a second keeps a press elsewhere from
+// queuing behind a slow folder.
+constexpr int kListingThreads = 2;
+
+// How long a press waits for its folder's listing before it lets the
+// window go on: a folder that answers in this time opens in one step.
+constexpr DWORD kListingWaitMs = 100;
+
+// How long closing waits for listings that cancel cannot stop.
+constexpr DWORD kListingShutdownWaitMs = 1000;

@@ -1,0 +1,192 @@
+#include "tree/FolderTreeCtrl.h"
+
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+// Listings run on the listing threads; the items they bring are inserted
+// here, on the window's thread, in one step per listing. A folder is never
+// listed twice at once: a press, a key or F5 on a folder whose listing is
+// on its way joins that listing. A listing's children arrive whole, so the
+// marks' rules never judge a half-listed folder.
+
+CFolderTreeCtrl::CFolderTreeCtrl()
+{
+    m_lister.SetReadyNotice(
+        [](void* tree) { PostMessageW(static_cast<CFolderTreeCtrl*>(tree)->m_hWnd, WM_APP_LISTING_READY, 0, 0); },
+        this);
+}
+
+void CFolderTreeCtrl::PopulateChildren(HTREEITEM item)
+{
+    ListChildren(item, kListingWaitMs, false);
+}
+
+void CFolderTreeCtrl::PopulateChildrenNow(HTREEITEM item)
+{
+    ListChildren(item, INFINITE, false);
+}
+
+bool CFolderTreeCtrl::ListChildren(HTREEITEM item, DWORD waitMs, bool dropVanished)
+{
+    if (!item || !m_selection.Items().Contains(item))
+        return true;
+    auto pending = m_pendingListings.find(item);
+    if (pending == m_pendingListings.end()) {
+        PathBuffer path;
+        if (!GetItemPath(item, path))
+            return true;
+        std::unordered_set<std::wstring> known;
+        for (HTREEITEM child : ChildrenOf(item))
+            known.emplace(TextOf(child).GetString(), static_cast<size_t>(TextOf(child).GetLength()));
+        const uint64_t ticket = m_lister.Request(item, path, std::move(known));
+        if (ticket == 0)
+            return true;
+        pending = m_pendingListings.emplace(item, PendingListing{ticket, IsExpanded(item), dropVanished}).first;
+    } else if (dropVanished) {
+        pending->second.dropVanished = true;
+    }
+    if (waitMs != 0 && m_lister.WaitFor(pending->second.ticket, waitMs))
+        ApplyReadyListings();
+    ShowListingCursor();
+    return !IsListing(item);
+}
+
+LRESULT CFolderTreeCtrl::OnListingReady(WPARAM, LPARAM)
+{
+    ApplyReadyListings();
+    ShowListingCursor();
+    return 0;
+}
+
+void CFolderTreeCtrl::ApplyReadyListings()
+{
+    for (const FolderListing& listing : m_lister.TakeReady())
+        ApplyListing(listing);
+}
+
+void CFolderTreeCtrl::ApplyListing(const FolderListing& listing)
+{
+    // A listing whose item was deleted meanwhile (or listed anew) is dropped.
+    auto found = m_pendingListings.find(listing.item);
+    if (found == m_pendingListings.end() || found->second.ticket != listing.ticket)
+        return;
+    const PendingListing pending = found->second;
+    m_pendingListings.erase(found);
+    const HTREEITEM item = listing.item;
+
+    // Existing children are matched through the index, so a folder of
+    // thousands costs what its listing costs.
+    std::unordered_set<HTREEITEM> listed;
+    std::vector<const ListedFolder*> fresh;
+    for (const ListedFolder& folder : listing.folders) {
+        HTREEITEM known = m_selection.Items().FindChild(item, folder.name.GetString());
+        if (known)
+            listed.insert(known);
+        else if (!folder.known)
+            fresh.push_back(&folder);
+    }
+    std::vector<HTREEITEM> vanished;
+    if (pending.dropVanished) {
+        for (HTREEITEM child : ChildrenOf(item)) {
+            if (!listed.count(child))
+                vanished.push_back(child);
+        }
+    }
+
+    if (!fresh.empty() || !vanished.empty()) {
+        // Under an open item every insert would be drawn on its own.
+        std::optional<RedrawPause> pause;
+        if (IsExpanded(item))
+            pause.emplace(*this);
+        for (HTREEITEM child : vanished)
+            DeleteChildItem(child);
+        // The new children take the marks the item gives them now: ticked
+        // and bold under a ticked item, as marking its subtree would leave
+        // them, and plain under any other.
+        const bool checked = IsChecked(item);
+        for (const ListedFolder* folder : fresh) {
+            HTREEITEM child =
+                InsertChildItem(item, folder->name, kImageFolderClosed, kImageFolderOpen, folder->hasSubfolders);
+            if (child && checked)
+                m_selection.MarkSubtree(child, true);
+        }
+    }
+    if (!vanished.empty()) {
+        // From a child the pass judges the item and everything above it; an
+        // item left without children keeps its own tick.
+        const std::vector<HTREEITEM>& children = ChildrenOf(item);
+        m_selection.UpdateAncestors(children.empty() ? item : children.front());
+        std::vector<CString> before = m_selectedPaths;
+        CollectSelectedFolders();
+        if (m_selectedPaths != before)
+            m_sizeEngine.SetFolders(m_selectedPaths);
+        UpdateStatusText();
+    }
+    if (pending.wantOpen && !IsExpanded(item))
+        ExpandWithoutRelisting(item, TVE_EXPAND);
+}
+
+void CFolderTreeCtrl::ForgetListingsBelow(HTREEITEM item)
+{
+    if (m_pendingListings.empty())
+        return;
+    std::vector<HTREEITEM> below{item};
+    while (!below.empty()) {
+        HTREEITEM next = below.back();
+        below.pop_back();
+        m_pendingListings.erase(next);
+        const std::vector<HTREEITEM>& children = ChildrenOf(next);
+        below.insert(below.end(), children.begin(), children.end());
+    }
+}
+
+void CFolderTreeCtrl::ChangeExpansion(HTREEITEM item, UINT code)
+{
+    auto pending = m_pendingListings.find(item);
+    if (pending == m_pendingListings.end()) {
+        ExpandWithoutRelisting(item, code);
+        return;
+    }
+    // A toggle turns the wish around: a second press during the listing
+    // takes the first one back.
+    bool& wantOpen = pending->second.wantOpen;
+    wantOpen = code == TVE_TOGGLE ? !wantOpen : code == TVE_EXPAND;
+    const bool expanded = IsExpanded(item);
+    if (!wantOpen && expanded)
+        ExpandWithoutRelisting(item, TVE_COLLAPSE);
+    else if (wantOpen && !expanded && !ChildrenOf(item).empty())
+        ExpandWithoutRelisting(item, TVE_EXPAND);
+}
+
+// Over the tree the pointer shows that folders are still being listed.
+LRESULT CFolderTreeCtrl::OnSetCursor(WPARAM, LPARAM lParam)
+{
+    if (m_pendingListings.empty() || LOWORD(lParam) != HTCLIENT)
+        return Default();
+    SetCursor(LoadCursorW(nullptr, IDC_APPSTARTING));
+    return TRUE;
+}
+
+// The pointer changes at once, not at the mouse's next move.
+void CFolderTreeCtrl::ShowListingCursor()
+{
+    POINT point;
+    if (GetCursorPos(&point) && WindowFromPoint(point) == m_hWnd)
+        SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+}
+
+CFolderTreeCtrl::RedrawPause::RedrawPause(CFolderTreeCtrl& tree) : m_tree(tree)
+{
+    if (m_tree.m_redrawPauses++ == 0)
+        m_tree.SendMessage(WM_SETREDRAW, FALSE, 0);
+}
+
+CFolderTreeCtrl::RedrawPause::~RedrawPause()
+{
+    if (--m_tree.m_redrawPauses == 0) {
+        m_tree.SendMessage(WM_SETREDRAW, TRUE, 0);
+        m_tree.Invalidate(true);
+    }
+}
