@@ -1,9 +1,13 @@
-// Times a press (PopulateChildren) on a folder of many subfolders and on one
-// of many files, against a bare listing of the same folder and against that
-// listing plus what each new child needs (one traversal open and one probe
-// listing); on the folder of subfolders also a press that collapses it, and a
-// tick and an untick of it against one TVM_SETITEM per item of its subtree.
-// All baselines are measured in the same run.
+// Times a press on a folder of many subfolders and on one of many files,
+// until all its children are shown, against a bare listing of the same
+// folder and against that listing plus what each new child needed when the
+// window listed it itself (one traversal open and one probe listing); during
+// the first press another thread sends the window a message every 10 ms and
+// the longest wait for an answer is the window's longest stall. On the
+// folder of subfolders also a second press, a press that collapses it, and
+// presses on its box that tick and untick it while the walk the tick started
+// runs, against the same baseline and against one TVM_SETITEM per item of
+// its subtree. All baselines are measured in the same run.
 #include "framework/DirectoryListing.h"
 #include "framework/FolderAccess.h"
 #include "tree/FolderTreeCtrl.h"
@@ -11,6 +15,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -76,13 +81,98 @@ HTREEITEM FindChild(CFolderTreeCtrl& tree, HTREEITEM parent, const wchar_t* text
     return nullptr;
 }
 
-// A left press on the item's label, as the window manager sends it.
+// A left press on the item's label or on its box, as the window manager
+// sends it.
 void PressLabel(CFolderTreeCtrl& tree, HTREEITEM item)
 {
     RECT label;
     tree.GetItemRect(item, &label, true);
     tree.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(label.left + 4, (label.top + label.bottom) / 2));
 }
+
+void PressBox(CFolderTreeCtrl& tree, HTREEITEM item)
+{
+    RECT label;
+    tree.GetItemRect(item, &label, true);
+    const int y = (label.top + label.bottom) / 2;
+    for (int x = 0; x < label.left; ++x) {
+        UINT flags = 0;
+        if (tree.HitTest(POINT{x, y}, &flags) == item && (flags & TVHT_ONITEMSTATEICON)) {
+            tree.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x + 2, y));
+            return;
+        }
+    }
+    std::printf("no box found for the item\n");
+}
+
+// Runs the window's messages until the item's listing is in.
+// Waits as a message loop waits: input already queued wakes it at once.
+void WaitUntilListed(CFolderTreeCtrl& tree, HTREEITEM item)
+{
+    for (;;) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        if (!tree.IsListing(item))
+            return;
+        MsgWaitForMultipleObjectsEx(0, nullptr, 50, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    }
+}
+
+void PumpFor(double seconds)
+{
+    const double end = Now() + seconds;
+    while (Now() < end) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&message);
+        MsgWaitForMultipleObjectsEx(0, nullptr, 5, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    }
+}
+
+// Sends the window a message every 10 ms from its own thread and keeps the
+// longest time an answer took.
+class StallMeter {
+public:
+    explicit StallMeter(HWND window) : m_window(window)
+    {
+        m_thread = CreateThread(nullptr, 0, &StallMeter::Main, this, 0, nullptr);
+        // Its own wait for the processor is not the window's stall.
+        SetThreadPriority(m_thread, THREAD_PRIORITY_TIME_CRITICAL);
+    }
+    ~StallMeter()
+    {
+        m_stop = true;
+        while (WaitForSingleObject(m_thread, 10) == WAIT_TIMEOUT) {
+            MSG message;
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessageW(&message);
+        }
+        CloseHandle(m_thread);
+    }
+    double Longest() const { return m_longest; }
+
+private:
+    static DWORD WINAPI Main(LPVOID meter)
+    {
+        auto* self = static_cast<StallMeter*>(meter);
+        while (!self->m_stop) {
+            double start = Now();
+            DWORD_PTR answer = 0;
+            SendMessageTimeoutW(self->m_window, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &answer);
+            self->m_longest = std::max(self->m_longest.load(), Now() - start);
+            Sleep(10);
+        }
+        return 0;
+    }
+
+    HWND m_window;
+    HANDLE m_thread = nullptr;
+    std::atomic<bool> m_stop{false};
+    std::atomic<double> m_longest{0};
+};
 
 // The floor for marking a subtree: one TVM_SETITEM per item, nothing else.
 double SetItemFloor(CFolderTreeCtrl& tree, HTREEITEM item)
@@ -103,7 +193,7 @@ void BenchFolder(const wchar_t* drive, const wchar_t* name, bool marks)
 {
     std::wstring folder = std::wstring(drive) + name + L"\\";
     constexpr int kRounds = 3;
-    std::vector<double> bare, probed, first, second, collapse, tick, untick, floor;
+    std::vector<double> bare, probed, first, pressOnly, stall, meterFloor, second, collapse, tick, untick, floor;
     size_t entries = 0;
     for (int round = 0; round < kRounds; ++round) {
         double start = Now();
@@ -118,42 +208,75 @@ void BenchFolder(const wchar_t* drive, const wchar_t* name, bool marks)
         tree.InitImageList();
         tree.InsertDrive(drive);
         HTREEITEM driveItem = tree.Selection().Items().Children(TVI_ROOT).front();
+        WaitUntilListed(tree, driveItem);
         tree.Expand(driveItem, TVE_EXPAND);
+        UpdateWindow(window.frame);
         HTREEITEM item = FindChild(tree, driveItem, name);
+        {
+            // What the meter reads for a window that is busy exactly 100 ms.
+            StallMeter meter(tree.GetSafeHwnd());
+            PumpFor(0.1);
+            Sleep(100);
+            PumpFor(0.2);
+            meterFloor.push_back(meter.Longest());
+        }
+        {
+            StallMeter meter(tree.GetSafeHwnd());
+            PumpFor(0.05);
+            start = Now();
+            PressLabel(tree, item);
+            pressOnly.push_back(Now() - start);
+            WaitUntilListed(tree, item);
+            UpdateWindow(window.frame);
+            first.push_back(Now() - start);
+            PumpFor(0.05);
+            stall.push_back(meter.Longest());
+        }
+        // The press opened the folder; a second press on it lists it again
+        // and closes it.
         start = Now();
         tree.PopulateChildren(item);
-        first.push_back(Now() - start);
-        start = Now();
-        tree.PopulateChildren(item);
+        WaitUntilListed(tree, item);
         second.push_back(Now() - start);
         if (!marks)
             continue;
 
-        tree.Expand(item, TVE_EXPAND);
         UpdateWindow(window.frame);
         start = Now();
         PressLabel(tree, item);
+        WaitUntilListed(tree, item);
         collapse.push_back(Now() - start);
 
-        tree.SelectItem(item);
+        tree.Expand(item, TVE_EXPAND);
+        UpdateWindow(window.frame);
         start = Now();
-        tree.SendMessage(WM_COMMAND, ID_SELECT_SUBTREE, 0);
+        PressBox(tree, item);
+        WaitUntilListed(tree, item);
         tick.push_back(Now() - start);
         start = Now();
-        tree.SendMessage(WM_COMMAND, ID_DESELECT_SUBTREE, 0);
+        PressBox(tree, item);
+        WaitUntilListed(tree, item);
         untick.push_back(Now() - start);
         floor.push_back(SetItemFloor(tree, item));
     }
     double b = Median(bare), p = Median(probed), f = Median(first), s = Median(second);
-    std::printf("%ls (%zu entries): bare listing %.3f s, listing + probes %.3f s\n", folder.c_str(), entries, b, p);
-    std::printf("  first press %.3f s: %.2fx listing + probes, %.2fx bare listing\n", f, f / p, f / b);
+    std::printf("%ls (%zu entries): bare listing %.3f s, listing + a traversal open and a probe listing per child "
+                "(the baseline) %.3f s\n",
+                folder.c_str(), entries, b, p);
+    std::printf("  first press, until all children are shown %.3f s: %.2fx the baseline, %.2fx bare listing\n", f,
+                f / p, f / b);
+    std::printf("  longest stall of the window during it: %.0f ms (the press itself returned after %.0f ms; a window "
+                "busy 100 ms reads %.0f ms on this meter)\n",
+                Median(stall) * 1000, Median(pressOnly) * 1000, Median(meterFloor) * 1000);
     std::printf("  second press %.3f s: %.2fx bare listing\n", s, s / b);
     if (!marks)
         return;
     double c = Median(collapse), t = Median(tick), u = Median(untick), fl = Median(floor);
     std::printf("  press that collapses %.3f s: %.2fx bare listing\n", c, c / b);
     std::printf("  one TVM_SETITEM per item of the subtree %.3f s\n", fl);
-    std::printf("  tick %.3f s: %.2fx that floor; untick %.3f s: %.2fx\n", t, t / fl, u, u / fl);
+    std::printf("  tick %.3f s: %.2fx the baseline, %.2fx that floor; untick %.3f s: %.2fx the baseline, %.2fx that "
+                "floor\n",
+                t, t / p, t / fl, u, u / p, u / fl);
 }
 
 } // namespace

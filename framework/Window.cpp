@@ -2,11 +2,24 @@
 
 #include <commctrl.h>
 
+#include <unordered_map>
 #include <vector>
 
 namespace {
-constexpr UINT_PTR kSubclassId = 1;
-}
+
+// The object attached to each subclassed window of this thread, and the
+// window procedure it had before. Windows run on the thread that made them,
+// so the record needs no lock. It is asked on every message, so it is a
+// plain lookup in this process: Wine's SetWindowSubclass keeps its record in
+// a window property, and each message then costs a round trip to its server
+// (0.2 ms; thousands of tree-view calls took seconds).
+struct Attachment {
+    CWnd* object = nullptr;
+    WNDPROC previous = nullptr;
+};
+thread_local std::unordered_map<HWND, Attachment> t_attachments;
+
+} // namespace
 
 CWnd::~CWnd()
 {
@@ -21,10 +34,14 @@ const MessageMap* CWnd::GetMessageMap() const
 
 bool CWnd::SubclassWindow(HWND window)
 {
-    if (m_hWnd || !window)
+    if (m_hWnd || !window || t_attachments.count(window))
         return false;
-    if (!SetWindowSubclass(window, &CWnd::SubclassProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this)))
+    auto previous = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&CWnd::SubclassProc)));
+    if (!previous)
         return false;
+    t_attachments[window] = Attachment{this, previous};
+    m_previousProc = previous;
     m_hWnd = window;
     m_subclassed = true;
     return true;
@@ -32,8 +49,19 @@ bool CWnd::SubclassWindow(HWND window)
 
 void CWnd::UnsubclassWindow()
 {
-    if (m_subclassed && IsWindow(m_hWnd))
-        RemoveWindowSubclass(m_hWnd, &CWnd::SubclassProc, kSubclassId);
+    if (m_subclassed && IsWindow(m_hWnd)) {
+        auto found = t_attachments.find(m_hWnd);
+        // Put back the old procedure unless another was set over ours since;
+        // then ours stays in the chain and only hands messages on.
+        if (found != t_attachments.end()) {
+            if (GetWindowLongPtrW(m_hWnd, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&CWnd::SubclassProc)) {
+                SetWindowLongPtrW(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(found->second.previous));
+                t_attachments.erase(found);
+            } else {
+                found->second.object = nullptr;
+            }
+        }
+    }
     m_subclassed = false;
     m_hWnd = nullptr;
 }
@@ -63,17 +91,26 @@ bool CWnd::DispatchToMap(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& re
     return false;
 }
 
-LRESULT CALLBACK CWnd::SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR self)
+LRESULT CALLBACK CWnd::SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    auto* object = reinterpret_cast<CWnd*>(self);
+    auto found = t_attachments.find(window);
+    if (found == t_attachments.end())
+        return DefWindowProcW(window, message, wParam, lParam);
+    const Attachment attachment = found->second;
+    CWnd* object = attachment.object;
     if (message == WM_NCDESTROY) {
         // The window goes before its object: forget it, so the object's
         // destructor touches no dead window.
-        RemoveWindowSubclass(window, &CWnd::SubclassProc, kSubclassId);
-        object->m_subclassed = false;
-        object->m_hWnd = nullptr;
-        return DefSubclassProc(window, message, wParam, lParam);
+        t_attachments.erase(found);
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(attachment.previous));
+        if (object) {
+            object->m_subclassed = false;
+            object->m_hWnd = nullptr;
+        }
+        return CallWindowProcW(attachment.previous, window, message, wParam, lParam);
     }
+    if (!object)
+        return CallWindowProcW(attachment.previous, window, message, wParam, lParam);
     // Handlers may send messages to their own window: each keeps its own.
     Message outer = object->m_current;
     object->m_current = Message{message, wParam, lParam};
@@ -82,19 +119,21 @@ LRESULT CALLBACK CWnd::SubclassProc(HWND window, UINT message, WPARAM wParam, LP
     object->m_current = outer;
     if (handled)
         return result;
-    return DefSubclassProc(window, message, wParam, lParam);
+    return CallWindowProcW(attachment.previous, window, message, wParam, lParam);
 }
 
 LRESULT CWnd::Default()
 {
-    return DefSubclassProc(m_hWnd, m_current.message, m_current.wParam, m_current.lParam);
+    return CallWindowProcW(m_previousProc, m_hWnd, m_current.message, m_current.wParam, m_current.lParam);
 }
 
 bool CWnd::ReflectNotify(WPARAM wParam, LPARAM lParam, LRESULT& result)
 {
     const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-    DWORD_PTR self = 0;
-    if (!header || !GetWindowSubclass(header->hwndFrom, &CWnd::SubclassProc, kSubclassId, &self) || !self)
+    if (!header)
         return false;
-    return reinterpret_cast<CWnd*>(self)->DispatchToMap(WM_REFLECTED_NOTIFY, wParam, lParam, result);
+    auto found = t_attachments.find(header->hwndFrom);
+    if (found == t_attachments.end() || !found->second.object)
+        return false;
+    return found->second.object->DispatchToMap(WM_REFLECTED_NOTIFY, wParam, lParam, result);
 }

@@ -55,13 +55,13 @@ protected:
     HWND m_hWnd = nullptr;
 
 private:
-    static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id,
-                                         DWORD_PTR self);
+    static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     struct Message {
         UINT message = 0;
         WPARAM wParam = 0;
         LPARAM lParam = 0;
     };
     bool m_subclassed = false;
+    WNDPROC m_previousProc = nullptr;
     Message m_current;
 };

@@ -17,6 +17,7 @@ const MessageMap* CFolderTreeCtrl::GetMessageMap() const
         ON_MESSAGE(WM_APP_TOGGLE_ITEM, CFolderTreeCtrl, OnToggleItem),
         ON_MESSAGE(WM_APP_RUN_FINISHED, CFolderTreeCtrl, OnRunFinished),
         ON_MESSAGE(WM_APP_LISTING_READY, CFolderTreeCtrl, OnListingReady),
+        ON_MESSAGE(WM_APP_OPEN_LISTED, CFolderTreeCtrl, OnOpenListed),
         ON_MESSAGE(WM_SETCURSOR, CFolderTreeCtrl, OnSetCursor),
         ON_WM_CONTEXTMENU(CFolderTreeCtrl, OnContextMenu),
         // Each notification in both forms: the control sends the ANSI codes

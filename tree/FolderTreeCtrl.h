@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 // Menu commands of the tree's context menu.
@@ -21,6 +22,10 @@ constexpr UINT ID_SUBFOLDER_ENTRY = 32000;
 constexpr UINT ID_SELECT_SUBTREE = 32003;
 constexpr UINT ID_DESELECT_SUBTREE = 32004;
 constexpr UINT ID_DISPLAY_FOLDER = 32005;
+
+// An open item with this many children or more is closed while its subtree
+// is marked.
+constexpr size_t kMarksInSightLimit = 64;
 
 // How often the status line follows the running total.
 constexpr UINT kStatusTimerPeriodMs = 800;
@@ -156,6 +161,7 @@ private:
     void ApplyReadyListings();
     void ApplyListing(const FolderListing& listing);
     LRESULT OnListingReady(WPARAM, LPARAM);
+    LRESULT OnOpenListed(WPARAM, LPARAM item);
     LRESULT OnSetCursor(WPARAM, LPARAM);
     void ShowListingCursor();
     // Pending listings of the item and everything below it are dropped.
@@ -186,6 +192,7 @@ private:
     void MakeCaretAndRelist(HTREEITEM item);
     // The same for the item under a press; null (and nothing done) when none.
     HTREEITEM MakeCaretAndRelistAt(POINT point, UINT& hitFlags);
+    void MarkSubtreeOutOfSight(HTREEITEM item, bool check);
     // Expands or collapses an item the tree has just listed, so the
     // expansion's notification does not list it again.
     void ExpandWithoutRelisting(HTREEITEM item, UINT code);
@@ -229,6 +236,8 @@ private:
         bool dropVanished = false;
     };
     std::unordered_map<HTREEITEM, PendingListing> m_pendingListings;
+    // Listed items whose opening, still wanted, comes in its own message.
+    std::unordered_set<HTREEITEM> m_openAfterListing;
     int m_redrawPauses = 0;
     // Set while the tree expands an item it has just listed.
     bool m_expandingWithoutRelisting = false;
@@ -248,3 +257,6 @@ constexpr UINT WM_APP_RUN_FINISHED = WM_APP + 2;
 
 // Posted to the tree by a listing thread when a listing is ready.
 constexpr UINT WM_APP_LISTING_READY = WM_APP + 3;
+
+// Posted to the tree itself to open an item whose children have just come.
+constexpr UINT WM_APP_OPEN_LISTED = WM_APP + 4;

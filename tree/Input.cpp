@@ -178,6 +178,7 @@ void CFolderTreeCtrl::OnItemExpanding(NMHDR* header, LRESULT* result)
         return;
     const HTREEITEM item = change->itemNew.hItem;
     if ((change->action & kActionBits) != TVE_EXPAND) {
+        m_openAfterListing.erase(item);
         if (IsListing(item))
             m_pendingListings[item].wantOpen = false;
         return;

@@ -98,17 +98,22 @@ void CFolderTreeCtrl::ApplyListing(const FolderListing& listing)
     if (!fresh.empty() || !vanished.empty()) {
         // Under an open item every insert would be drawn on its own.
         std::optional<RedrawPause> pause;
-        if (IsExpanded(item))
+        if (IsExpanded(item) || fresh.size() >= kMarksInSightLimit)
             pause.emplace(*this);
         for (HTREEITEM child : vanished)
             DeleteChildItem(child);
         // The new children take the marks the item gives them now: ticked
         // and bold under a ticked item, as marking its subtree would leave
         // them, and plain under any other.
+        // They go in from the last, each right after the last existing child
+        // (or first): Wine's control walks all the siblings to find the end
+        // for an insert at TVI_LAST, which costs seconds for a folder of
+        // thousands.
         const bool checked = IsChecked(item);
-        for (const ListedFolder* folder : fresh) {
-            HTREEITEM child =
-                InsertChildItem(item, folder->name, kImageFolderClosed, kImageFolderOpen, folder->hasSubfolders);
+        const HTREEITEM anchor = ChildrenOf(item).empty() ? TVI_FIRST : ChildrenOf(item).back();
+        for (auto folder = fresh.rbegin(); folder != fresh.rend(); ++folder) {
+            HTREEITEM child = InsertChildItem(item, (*folder)->name, kImageFolderClosed, kImageFolderOpen,
+                                              (*folder)->hasSubfolders, anchor);
             if (child && checked)
                 m_selection.MarkSubtree(child, true);
         }
@@ -124,19 +129,33 @@ void CFolderTreeCtrl::ApplyListing(const FolderListing& listing)
             m_sizeEngine.SetFolders(m_selectedPaths);
         UpdateStatusText();
     }
-    if (pending.wantOpen && !IsExpanded(item))
+    // Opening thousands of items costs Wine's control as long as inserting
+    // them: the opening comes in a message of its own, so that the window
+    // answers in between.
+    if (pending.wantOpen && !IsExpanded(item)) {
+        m_openAfterListing.insert(item);
+        PostMessageW(m_hWnd, WM_APP_OPEN_LISTED, 0, reinterpret_cast<LPARAM>(item));
+    }
+}
+
+LRESULT CFolderTreeCtrl::OnOpenListed(WPARAM, LPARAM lParam)
+{
+    auto item = reinterpret_cast<HTREEITEM>(lParam);
+    if (m_openAfterListing.erase(item) && !IsListing(item) && !IsExpanded(item))
         ExpandWithoutRelisting(item, TVE_EXPAND);
+    return 0;
 }
 
 void CFolderTreeCtrl::ForgetListingsBelow(HTREEITEM item)
 {
-    if (m_pendingListings.empty())
+    if (m_pendingListings.empty() && m_openAfterListing.empty())
         return;
     std::vector<HTREEITEM> below{item};
     while (!below.empty()) {
         HTREEITEM next = below.back();
         below.pop_back();
         m_pendingListings.erase(next);
+        m_openAfterListing.erase(next);
         const std::vector<HTREEITEM>& children = ChildrenOf(next);
         below.insert(below.end(), children.begin(), children.end());
     }
@@ -144,6 +163,8 @@ void CFolderTreeCtrl::ForgetListingsBelow(HTREEITEM item)
 
 void CFolderTreeCtrl::ChangeExpansion(HTREEITEM item, UINT code)
 {
+    // The newest wish wins over an opening still to come.
+    m_openAfterListing.erase(item);
     auto pending = m_pendingListings.find(item);
     if (pending == m_pendingListings.end()) {
         ExpandWithoutRelisting(item, code);

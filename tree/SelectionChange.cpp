@@ -28,7 +28,7 @@ void CFolderTreeCtrl::ApplySelectionChange(HTREEITEM item, bool check)
     // The walk that runs is about to be replaced; stopped first, its threads
     // no longer compete with the marking for the processor.
     m_sizeEngine.StopWorker();
-    m_selection.MarkSubtree(item, check);
+    MarkSubtreeOutOfSight(item, check);
     m_selection.UpdateAncestors(item);
     CollectSelectedFolders();
     m_sizeEngine.SetFolders(m_selectedPaths);
@@ -38,4 +38,32 @@ void CFolderTreeCtrl::ApplySelectionChange(HTREEITEM item, bool check)
 void CFolderTreeCtrl::CollectSelectedFolders()
 {
     m_selectedPaths = m_selection.TopmostChecked();
+}
+
+// Wine's control redoes its scroll range for every bold change of an item
+// in sight, which makes marking an open folder of thousands cost minutes;
+// out of sight each change costs what it costs on Windows. So an open item
+// is closed while its subtree is marked, with redrawing off, and opened
+// again where the view was, unless the caret lies below it (closing would
+// move the caret).
+void CFolderTreeCtrl::MarkSubtreeOutOfSight(HTREEITEM item, bool check)
+{
+    if (!IsExpanded(item) || ChildrenOf(item).size() < kMarksInSightLimit) {
+        m_selection.MarkSubtree(item, check);
+        return;
+    }
+    HTREEITEM caret = GetSelectedItem();
+    for (HTREEITEM above = caret; above; above = ParentOf(above)) {
+        if (above == item && caret != item) {
+            m_selection.MarkSubtree(item, check);
+            return;
+        }
+    }
+    const HTREEITEM firstVisible = GetFirstVisibleItem();
+    const RedrawPause pause(*this);
+    ExpandWithoutRelisting(item, TVE_COLLAPSE);
+    m_selection.MarkSubtree(item, check);
+    ExpandWithoutRelisting(item, TVE_EXPAND);
+    if (firstVisible)
+        SelectSetFirstVisible(firstVisible);
 }

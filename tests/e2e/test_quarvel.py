@@ -355,6 +355,41 @@ class BeyondTheTicks(QuarvelWindow):
         screenshot("refreshed.png", window("quarvel")["rect"])
 
 
+class PendingListing(QuarvelWindow):
+    """L:\\Many holds 5,000 folders: its listing, a probe of each, takes
+    seconds under Wine, and the window must not wait for it."""
+    MANY = ("L:", "Many")
+
+    def test_the_window_answers_while_a_big_folder_is_listed_and_it_arrives_ticked_and_open(self):
+        self.expand("L:")
+        self.expand("K: [Data]")
+        click(self.box(*self.MANY)["label"])
+        # Meanwhile another folder's tick counts, and a tick on Many itself
+        # takes effect at once.
+        click(self.box("K: [Data]", "Docs")["box"])
+        self.assertTrue(settled_status("1 selected folder(s)   1.50 KB", timeout=10), status())
+        self.assertEqual(self.children(*self.MANY), [], "Many's listing ended before the window answered: no proof")
+        screenshot("listing-pending.png", window("quarvel")["rect"])
+        click(self.box(*self.MANY)["box"])
+        self.assertTrue(wait_for(lambda: item(self.MANY)["state"] & 0xF000 == 0x2000, timeout=5), "Many is not ticked")
+        self.assertTrue(wait_for(lambda: len(self.children(*self.MANY)) == 5000, timeout=90), "Many's children never came")
+        children = self.children(*self.MANY)
+        unticked = [entry["text"] for entry in children if entry["state"] & 0xF000 != 0x2000]
+        self.assertEqual(unticked, [], "children of the ticked folder arrived unticked")
+        self.assertTrue(wait_for(lambda: item(self.MANY)["state"] & 0x20, timeout=10), "Many did not open on arrival")
+        self.assertTrue(settled_status("2 selected folder(s)   1.50 KB", timeout=30), status())
+
+    def test_closing_while_a_big_folder_is_listed_ends_the_process_within_two_seconds(self):
+        self.expand("L:")
+        click(self.box(*self.MANY)["label"])
+        time.sleep(0.3)
+        self.assertEqual(self.children(*self.MANY), [], "Many's listing ended before the close: no proof")
+        probe("post", "quarvel", "0x0010", "0")  # WM_CLOSE
+        closed = time.monotonic()
+        self.assertEqual(self.ended(timeout=10), 0)
+        self.assertLess(time.monotonic() - closed, 2.0, "the process outlived the listing's cancel")
+
+
 class CommandLine(QuarvelWindow):
     """quarvel.exe FOLDER...: the folders start ticked and counted."""
     ARGUMENTS = ("K:\\Docs\\Old", "K:/Media")

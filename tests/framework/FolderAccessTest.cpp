@@ -1,5 +1,7 @@
 #include "framework/FolderAccess.h"
 
+#include "framework/DirectoryListing.h"
+
 #include "tests/support/TempTree.h"
 
 #include <gtest/gtest.h>
@@ -134,6 +136,98 @@ TEST(CanOpenAsCurrentDirectory, AnswersAsSetCurrentDirectoryDoes)
     }
     EXPECT_FALSE(SetCurrentDirectoryW(locked.c_str())) << "the locked folder can be entered here";
     EXPECT_EQ(CurrentDirectory(), cwd);
+}
+
+// What the probe answered when it was a traversal open and a listing whose
+// subfolders were each asked by their full path: the answer the probe must
+// still give, from one open and relative ones.
+FolderProbe ProbeByFullPaths(const std::wstring& path)
+{
+    FolderProbe probe{CanOpenAsCurrentDirectory(path.c_str()), false};
+    std::wstring prefix = path.back() == L'\\' ? path : path + L'\\';
+    DirectoryListing listing(prefix);
+    while (const WIN32_FIND_DATAW* entry = listing.Next()) {
+        if ((entry->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+            CanOpenAsCurrentDirectory((prefix + entry->cFileName).c_str()))
+            probe.hasSubfolders = true;
+    }
+    return probe;
+}
+
+struct ProbeCase {
+    const char* what;
+    std::wstring path;
+    bool canEnter;
+    bool hasSubfolders;
+};
+
+TEST(ProbeFolder, AnswersAsATraversalOpenAndFullPathsWould)
+{
+    TempTree tree;
+    tree.Folder(L"parent");
+    tree.Folder(L"parent\\child");
+    tree.Folder(L"empty");
+    tree.Folder(L"files");
+    tree.File(L"files\\a.bin", 5);
+    tree.File(L"file.bin", 5);
+    // Names Win32 changes on the way: the dot dropped, the device named.
+    tree.Folder(L"dotted");
+    tree.Folder(L"dotted\\only.");
+    tree.Folder(L"device");
+    tree.Folder(L"device\\CON");
+    // The subfolder's path with its backslash one over and at the limit.
+    const std::wstring over = tree.Root() + std::wstring(257 - tree.Root().size(), L'o');
+    const std::wstring at = tree.Root() + std::wstring(256 - tree.Root().size(), L'a');
+    for (const std::wstring& folder : {over, at}) {
+        ASSERT_TRUE(CreateDirectoryW(folder.c_str(), nullptr));
+        ASSERT_TRUE(CreateDirectoryW((folder + L"\\s").c_str(), nullptr));
+    }
+    const std::vector<ProbeCase> cases = {
+        {"a folder with a subfolder", tree.Path(L"parent"), true, true},
+        {"the same with its final backslash", tree.Path(L"parent\\"), true, true},
+        {"an empty folder", tree.Path(L"empty"), true, false},
+        {"a folder of files only", tree.Path(L"files"), true, false},
+        {"a file", tree.Path(L"file.bin"), false, false},
+        {"a missing folder", tree.Path(L"missing"), false, false},
+        {"a subfolder whose trailing dot Win32 drops", tree.Path(L"dotted"), true, false},
+        {"a subfolder whose path is one over the limit", over, true, false},
+        {"a subfolder whose path is at the limit", at, true, true},
+        {"a relative path", L"parent", false, false},
+        // The harness's mode-000 folder, which no process here may enter.
+        {"a folder whose only subfolder cannot be entered", L"X:\\tree", true, false},
+    };
+    for (const ProbeCase& test : cases) {
+        const FolderProbe probe = ProbeFolder(test.path.c_str());
+        EXPECT_EQ(probe.canEnter, test.canEnter) << test.what;
+        EXPECT_EQ(probe.hasSubfolders, test.hasSubfolders) << test.what;
+        if (IsFullPath(test.path)) {
+            const FolderProbe old = ProbeByFullPaths(test.path);
+            EXPECT_EQ(probe.canEnter, old.canEnter) << test.what;
+            EXPECT_EQ(probe.hasSubfolders, old.hasSubfolders) << test.what;
+        }
+    }
+    // A device-named subfolder gets the answer its full path gets, whatever
+    // the platform makes of the name.
+    const FolderProbe device = ProbeFolder(tree.Path(L"device").c_str());
+    EXPECT_TRUE(device.canEnter);
+    EXPECT_EQ(device.hasSubfolders, ProbeByFullPaths(tree.Path(L"device")).hasSubfolders);
+}
+
+// The harness's folder of mode 111, whose subfolder no listing can show. On
+// Windows a folder whose listing is denied can still be entered, and the
+// probe falls back to a traversal-only open for it; Wine opens a folder only
+// by reading it, so there it cannot be entered either. Either way the probe
+// gives SetCurrentDirectoryW's answer, and no subfolder.
+TEST(ProbeFolder, AFolderThatCannotBeListedShowsNoSubfolder)
+{
+    const std::wstring folder = L"X:\\probe\\traverse-only";
+    ASSERT_NE(GetFileAttributesW(folder.c_str()), INVALID_FILE_ATTRIBUTES) << "the harness's folder is missing";
+    const std::wstring cwd = CurrentDirectory();
+    const bool enters = SetCurrentDirectoryW(folder.c_str()) != FALSE;
+    SetCurrentDirectoryW(cwd.c_str());
+    const FolderProbe probe = ProbeFolder(folder.c_str());
+    EXPECT_EQ(probe.canEnter, enters);
+    EXPECT_FALSE(probe.hasSubfolders);
 }
 
 } // namespace

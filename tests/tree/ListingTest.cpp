@@ -1,0 +1,269 @@
+#include "TreeWindow.h"
+
+#include "tests/support/TempTree.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// Listings on the listing threads, one of them held back by the test: the
+// window goes on meanwhile, and the children arrive whole, with the marks
+// their parent has when they come. Works on the drives prefix's P:.
+namespace {
+
+// Holds back the listing of one folder until released, and counts every
+// listing the threads start.
+class ListingGate {
+public:
+    ListingGate() : m_release(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+    ~ListingGate() { CloseHandle(m_release); }
+
+    // Holds this folder from now on, and counts afresh.
+    void Hold(const std::wstring& folder)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_held = folder;
+        m_listings.clear();
+        ResetEvent(m_release);
+    }
+    void Release() { SetEvent(m_release); }
+    int Listings(const std::wstring& folder)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_listings[folder];
+    }
+
+    static void Hook(const std::wstring& folder, void* context)
+    {
+        auto* gate = static_cast<ListingGate*>(context);
+        bool held;
+        {
+            std::lock_guard<std::mutex> lock(gate->m_mutex);
+            ++gate->m_listings[folder];
+            held = folder == gate->m_held;
+        }
+        if (held)
+            WaitForSingleObject(gate->m_release, 60000);
+    }
+
+private:
+    std::mutex m_mutex;
+    std::wstring m_held;
+    std::map<std::wstring, int> m_listings;
+    HANDLE m_release;
+};
+
+// work ─┬─ alpha ── inner
+//       └─ beta
+struct Ask {
+    HWND window;
+    bool answered = false;
+};
+
+DWORD WINAPI AskWindow(LPVOID parameter)
+{
+    auto* ask = static_cast<Ask*>(parameter);
+    DWORD_PTR result = 0;
+    ask->answered = SendMessageTimeoutW(ask->window, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result) != 0;
+    return 0;
+}
+
+// Whether the window, run by this thread's message loop, answers a message
+// another thread sends it within 5 s.
+bool AnswersAnotherThread(HWND window)
+{
+    Ask ask{window};
+    HANDLE asker = CreateThread(nullptr, 0, &AskWindow, &ask, 0, nullptr);
+    while (MsgWaitForMultipleObjects(1, &asker, FALSE, 10000, QS_ALLINPUT) == WAIT_OBJECT_0 + 1)
+        PumpMessages();
+    CloseHandle(asker);
+    return ask.answered;
+}
+
+class ListingTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const wchar_t* folder : {L"alpha", L"alpha\\inner", L"beta"})
+            work.Folder(folder);
+        tree.InitImageList();
+        tree.InsertDrives();
+        tree.Lister().SetListingHook(&ListingGate::Hook, gate.get());
+        window.Tree().PopulateChildren(window.Find({L"P:"}));
+        tree.Expand(window.Find({L"P:"}), TVE_EXPAND);
+        workItem = window.Find({L"P:", work.Root().substr(3, work.Root().size() - 4)});
+        ASSERT_NE(workItem, nullptr);
+        tree.EnsureVisible(workItem);
+        window.Paint();
+    }
+    void TearDown() override { gate->Release(); }
+
+    // Runs the window's messages until no listing is on its way.
+    void FinishListings()
+    {
+        const DWORD start = GetTickCount();
+        while (tree.HasPendingListings() && GetTickCount() - start < 20000) {
+            MsgWaitForMultipleObjectsEx(0, nullptr, 20, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+            PumpMessages();
+        }
+        ASSERT_FALSE(tree.HasPendingListings()) << "a listing never arrived";
+        window.Paint();
+    }
+
+    void PressLabel(HTREEITEM item)
+    {
+        RECT text;
+        ASSERT_TRUE(tree.GetItemRect(item, &text, true));
+        tree.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(text.left + 4, (text.top + text.bottom) / 2));
+    }
+    bool Expanded(HTREEITEM item) { return (tree.GetItemState(item, TVIS_EXPANDED) & TVIS_EXPANDED) != 0; }
+    std::vector<std::wstring> Children() { return window.ChildTexts(workItem); }
+
+    // Made before the window and gone after it: a listing thread may still
+    // be in the hook when the window goes.
+    std::unique_ptr<ListingGate> gate = std::make_unique<ListingGate>();
+    TempTree work{L"P:\\"};
+    TreeWindow window;
+    CFolderTreeCtrl& tree = window.Tree();
+    HTREEITEM workItem = nullptr;
+};
+
+TEST_F(ListingTest, AHeldListingLeavesTheWindowFreeAndItsChildrenArriveWholeAndOpen)
+{
+    gate->Hold(work.Root());
+    const DWORD start = GetTickCount();
+    PressLabel(workItem);
+    EXPECT_LT(GetTickCount() - start, 5000u) << "the press waited for the held listing";
+    EXPECT_TRUE(tree.IsListing(workItem));
+    EXPECT_TRUE(Children().empty());
+    EXPECT_FALSE(Expanded(workItem));
+    EXPECT_EQ(tree.GetItemChildrenFlag(workItem), 1) << "the folder lost its button while being listed";
+    EXPECT_TRUE(AnswersAnotherThread(tree.GetSafeHwnd()));
+
+    gate->Release();
+    FinishListings();
+    EXPECT_EQ(Sorted(Children()), (std::vector<std::wstring>{L"alpha", L"beta"}));
+    EXPECT_TRUE(Expanded(workItem)) << "the press asked for the folder open";
+    EXPECT_EQ(tree.GetItemChildrenFlag(window.Find({L"P:", work.Root().substr(3, work.Root().size() - 4), L"alpha"})),
+              1);
+}
+
+// A tick or an untick during the listing takes effect at once; the children
+// then come with the marks the folder has when they arrive.
+TEST_F(ListingTest, ChildrenArriveWithTheMarksTheirFolderHasWhenTheyCome)
+{
+    struct Case {
+        const char* what;
+        bool tickedBefore;
+        bool tickedDuring;
+    };
+    for (const Case& test : {Case{"ticked during the listing", false, true},
+                             Case{"unticked during the listing", true, false},
+                             Case{"left unticked", false, false}, Case{"left ticked", true, true}}) {
+        SCOPED_TRACE(test.what);
+        const std::wstring fresh = std::wstring(L"new-") + (test.tickedBefore ? L"t" : L"u") +
+                                   (test.tickedDuring ? L"t" : L"u");
+        tree.ApplySelectionChange(workItem, test.tickedBefore);
+        work.Folder(fresh);
+        gate->Hold(work.Root());
+        tree.PopulateChildren(workItem);
+        ASSERT_TRUE(tree.IsListing(workItem));
+        tree.ApplySelectionChange(workItem, test.tickedDuring);
+        EXPECT_EQ(tree.IsChecked(workItem), test.tickedDuring);
+        EXPECT_EQ(tree.GetSelectedPaths().size(), test.tickedDuring ? 1u : 0u);
+        gate->Release();
+        FinishListings();
+        HTREEITEM item = tree.Selection().Items().FindChild(workItem, fresh);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(tree.IsChecked(item), test.tickedDuring);
+        EXPECT_EQ(tree.IsBold(item), test.tickedDuring);
+        EXPECT_EQ(tree.IsChecked(workItem), test.tickedDuring) << "the arrival changed the folder's own tick";
+        EXPECT_EQ(tree.GetSelectedPaths().size(), test.tickedDuring ? 1u : 0u);
+    }
+}
+
+// Presses, a collapse and a press elsewhere during the listing join it: the
+// folder is listed once, its children come once, the last wish holds.
+TEST_F(ListingTest, PressesDuringTheListingStartNoSecondListing)
+{
+    gate->Hold(work.Root());
+    PressLabel(workItem);     // open, please
+    tree.PopulateChildren(workItem);
+    PressLabel(workItem);     // no, leave it closed
+    PressLabel(workItem);     // open after all
+    HTREEITEM drive = window.Find({L"P:"});
+    tree.SelectItem(drive);
+    tree.PopulateChildren(drive); // a press elsewhere
+    EXPECT_TRUE(tree.IsListing(workItem));
+    gate->Release();
+    FinishListings();
+    EXPECT_EQ(gate->Listings(work.Root()), 1);
+    EXPECT_EQ(Sorted(Children()), (std::vector<std::wstring>{L"alpha", L"beta"}));
+    EXPECT_TRUE(Expanded(workItem));
+
+    // A collapse during the next listing takes the wish back.
+    work.Folder(L"gamma");
+    gate->Hold(work.Root());
+    PressLabel(workItem); // collapses at once, since it shows children
+    EXPECT_FALSE(Expanded(workItem));
+    PressLabel(workItem);
+    PressLabel(workItem);
+    gate->Release();
+    FinishListings();
+    EXPECT_EQ(gate->Listings(work.Root()), 1);
+    EXPECT_EQ(Sorted(Children()), (std::vector<std::wstring>{L"alpha", L"beta", L"gamma"}));
+    EXPECT_FALSE(Expanded(workItem));
+}
+
+// Closing the window while a listing is stuck (a hook that never returns in
+// time stands for a call cancel cannot stop) ends within the bound.
+TEST_F(ListingTest, ClosingDuringAStuckListingEndsWithinTheBound)
+{
+    gate->Hold(work.Root());
+    auto closing = std::make_unique<TreeWindow>();
+    {
+        closing->Tree().Lister().SetListingHook(&ListingGate::Hook, gate.get());
+        closing->Tree().InsertDrives();
+        HTREEITEM drive = closing->Find({L"P:"});
+        closing->Tree().PopulateChildren(drive);
+        HTREEITEM item = closing->Tree().Selection().Items().FindChild(drive, work.Root().substr(3, work.Root().size() - 4));
+        ASSERT_NE(item, nullptr);
+        closing->Tree().PopulateChildren(item);
+        ASSERT_TRUE(closing->Tree().IsListing(item));
+    }
+    // The window goes first: Wine spends its own time on a second top-level
+    // window's end. What is timed is the tree's end, its listings with it.
+    DestroyWindow(closing->Frame());
+    const DWORD start = GetTickCount();
+    closing.reset();
+    const DWORD spent = GetTickCount() - start;
+    EXPECT_LT(spent, 2000u) << "closing waited for the stuck listing";
+}
+
+// A ticked folder listed again after new subfolders appeared gets them
+// ticked, and marks nothing else: an existing child's marks, changed behind
+// the rules' back, stay as they were.
+TEST_F(ListingTest, ATickedFolderListedAgainMarksOnlyItsNewChildren)
+{
+    tree.PopulateChildren(workItem);
+    FinishListings();
+    tree.ApplySelectionChange(workItem, true);
+    HTREEITEM alpha = tree.Selection().Items().FindChild(workItem, L"alpha");
+    ASSERT_NE(alpha, nullptr);
+    tree.SetItemState(alpha, 0, TVIS_BOLD);
+    work.Folder(L"gamma");
+    tree.PopulateChildren(workItem);
+    FinishListings();
+    HTREEITEM gamma = tree.Selection().Items().FindChild(workItem, L"gamma");
+    ASSERT_NE(gamma, nullptr);
+    EXPECT_TRUE(tree.IsChecked(gamma));
+    EXPECT_TRUE(tree.IsBold(gamma));
+    EXPECT_TRUE(tree.IsChecked(alpha));
+    EXPECT_FALSE(tree.IsBold(alpha)) << "the listing marked a child it did not bring";
+}
+
+} // namespace
