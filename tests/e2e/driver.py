@@ -112,6 +112,17 @@ def item(path):
     return None
 
 
+def summary(path):
+    """The state of the item at path, its children's count and how many of
+    them are ticked, read without the rest of the tree; None when no such
+    item."""
+    code, out = probe("item", *path)
+    match = re.search(r"^state=0x([0-9a-f]+) children=(\d+) ticked=(\d+)$", out, re.M)
+    if code != 0 or not match:
+        return None
+    return {"state": int(match.group(1), 16), "children": int(match.group(2)), "ticked": int(match.group(3))}
+
+
 def xdotool(*args):
     subprocess.run(["xdotool", *map(str, args)], env=ENV, check=True, timeout=10)
 

@@ -7,6 +7,8 @@
 //   probe status                the status line's text
 //   probe items                 every tree item, depth first
 //   probe state                 the status line's text, then every tree item
+//   probe item TEXT...          one item, reached by its texts from the top: its
+//                               state and how many of its children are ticked
 //   probe menu                  whether a popup menu is open
 //   probe post CAPTION MSG WPARAM   posts a message to the window
 #include <windows.h>
@@ -74,10 +76,20 @@ private:
     size_t m_size;
 };
 
+constexpr size_t kTextChars = 1024;
+
+// One buffer in the tree's process for every query of this run: under Wine
+// each allocation there is a round trip through the target process, and a
+// tree of thousands of items would take minutes to read.
+const RemoteBuffer& Scratch(HWND tree)
+{
+    static const RemoteBuffer buffer(tree, sizeof(TVITEMW) + kTextChars * sizeof(wchar_t));
+    return buffer;
+}
+
 std::wstring ItemText(HWND tree, HTREEITEM item, UINT* state)
 {
-    constexpr size_t kTextChars = 1024;
-    RemoteBuffer remote(tree, sizeof(TVITEMW) + kTextChars * sizeof(wchar_t));
+    const RemoteBuffer& remote = Scratch(tree);
     TVITEMW query{};
     query.mask = TVIF_TEXT | TVIF_STATE | TVIF_HANDLE;
     query.hItem = item;
@@ -95,7 +107,7 @@ std::wstring ItemText(HWND tree, HTREEITEM item, UINT* state)
 
 bool ItemRect(HWND tree, HTREEITEM item, RECT& rect)
 {
-    RemoteBuffer remote(tree, sizeof(RECT));
+    const RemoteBuffer& remote = Scratch(tree);
     *reinterpret_cast<HTREEITEM*>(&rect) = item;
     remote.Write(&rect, sizeof rect);
     if (!SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(remote.Address())))
@@ -106,7 +118,7 @@ bool ItemRect(HWND tree, HTREEITEM item, RECT& rect)
 
 UINT HitFlags(HWND tree, POINT point, HTREEITEM* item)
 {
-    RemoteBuffer remote(tree, sizeof(TVHITTESTINFO));
+    const RemoteBuffer& remote = Scratch(tree);
     TVHITTESTINFO hit{};
     hit.pt = point;
     remote.Write(&hit, sizeof hit);
@@ -126,10 +138,18 @@ void PrintItems(HWND tree, HTREEITEM parent, int depth)
         Print(L"item depth=%d state=0x%x text=%ls", depth, state, text.c_str());
         RECT rect;
         if (ItemRect(tree, item, rect)) {
-            // The check box and the button lie left of the text: find them by hit tests.
+            RECT client;
+            GetClientRect(tree, &client);
+            // Near the start of the text, so a long name's label is hit
+            // where the tree shows it.
             int y = (rect.top + rect.bottom) / 2;
+            POINT label{rect.left + std::min<LONG>((rect.right - rect.left) / 2, 12), y};
+            bool shown = rect.top >= client.top && rect.bottom <= client.bottom && label.x < client.right;
+            // The check box and the button lie left of the text: find them
+            // by hit tests, on items in sight only (an open folder of
+            // thousands would take minutes).
             int first = -1, last = -1, buttonFirst = -1, buttonLast = -1;
-            for (int x = 0; x < rect.left; ++x) {
+            for (int x = 0; shown && x < rect.left; ++x) {
                 HTREEITEM hitItem = nullptr;
                 UINT flags = HitFlags(tree, POINT{x, y}, &hitItem);
                 if (hitItem != item)
@@ -145,12 +165,6 @@ void PrintItems(HWND tree, HTREEITEM parent, int depth)
                     buttonLast = x;
                 }
             }
-            RECT client;
-            GetClientRect(tree, &client);
-            // Near the start of the text, so a long name's label is hit
-            // where the tree shows it.
-            POINT label{rect.left + std::min<LONG>((rect.right - rect.left) / 2, 12), y};
-            bool shown = rect.top >= client.top && rect.bottom <= client.bottom && label.x < client.right;
             ClientToScreen(tree, &label);
             Print(L" label=%ld,%ld", label.x, label.y);
             if (first >= 0) {
@@ -168,6 +182,47 @@ void PrintItems(HWND tree, HTREEITEM parent, int depth)
         Print(L"\n");
         PrintItems(tree, item, depth + 1);
     }
+}
+
+// The item reached by these texts from the top, read level by level, so a
+// folder of thousands elsewhere costs nothing.
+HTREEITEM FindItem(HWND tree, wchar_t** texts, int count)
+{
+    HTREEITEM parent = TVI_ROOT, found = nullptr;
+    for (int level = 0; level < count; ++level) {
+        found = nullptr;
+        for (HTREEITEM item = reinterpret_cast<HTREEITEM>(
+                 SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(parent)));
+             item; item = reinterpret_cast<HTREEITEM>(
+                       SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)))) {
+            UINT state = 0;
+            if (ItemText(tree, item, &state) == texts[level]) {
+                found = item;
+                break;
+            }
+        }
+        if (!found)
+            return nullptr;
+        parent = found;
+    }
+    return found;
+}
+
+void PrintItemSummary(HWND tree, HTREEITEM item)
+{
+    UINT state = static_cast<UINT>(SendMessageW(tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item), 0xFFFFFFFF));
+    int children = 0, ticked = 0;
+    for (HTREEITEM child = reinterpret_cast<HTREEITEM>(
+             SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item)));
+         child; child = reinterpret_cast<HTREEITEM>(
+                    SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(child)))) {
+        ++children;
+        UINT marks = static_cast<UINT>(
+            SendMessageW(tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(child), TVIS_STATEIMAGEMASK));
+        if ((marks & TVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2))
+            ++ticked;
+    }
+    Print(L"state=0x%x children=%d ticked=%d\n", state, children, ticked);
 }
 
 void PrintWindow(HWND window)
@@ -224,6 +279,12 @@ int wmain(int argc, wchar_t** argv)
             Print(L"status=%ls|\n", text);
         }
         PrintItems(GetDlgItem(main, 1000), TVI_ROOT, 0);
+    } else if (command == L"item" && argc > 2) {
+        HWND tree = GetDlgItem(main, 1000);
+        HTREEITEM item = FindItem(tree, argv + 2, argc - 2);
+        if (!item)
+            return 3;
+        PrintItemSummary(tree, item);
     } else if (command == L"menu") {
         HWND popup = FindWindowW(L"#32768", nullptr);
         Print(L"menu=%d\n", popup && IsWindowVisible(popup) ? 1 : 0);

@@ -110,8 +110,14 @@ class Model:
     def toggle(self, path):
         self.mark_subtree(path, not self.ticked[path])
 
-    def bold(self, path):
-        return self.ticked[path] or any(self.ticked[p] for p in self.below(path))
+    def bold_paths(self):
+        """Bold means ticked or something below is: every ticked item and
+        all above it, found in one pass (a folder of thousands is shown)."""
+        bold = set()
+        for path, tick in self.ticked.items():
+            if tick:
+                bold.update(path[:depth] for depth in range(1, len(path) + 1))
+        return bold
 
     def topmost(self):
         return [p for p, tick in self.ticked.items()
@@ -125,15 +131,16 @@ class Model:
     def differences(self, items):
         """Every item whose tick or bold differs from the model's."""
         found = []
+        bold_paths = self.bold_paths()
         _parents, paths = tree_of(items)
         for entry, path in zip(items, map(tuple, paths)):
             name = "\\".join(path)
             if ticked(entry) != self.ticked[path]:
                 found.append(f"{name} is {'ticked' if ticked(entry) else 'unticked'}, "
                              f"expected {'ticked' if self.ticked[path] else 'unticked'}")
-            if bold(entry) != self.bold(path):
+            if bold(entry) != (path in bold_paths):
                 found.append(f"{name} is {'bold' if bold(entry) else 'not bold'}, "
-                             f"expected {'bold' if self.bold(path) else 'not bold'}")
+                             f"expected {'bold' if path in bold_paths else 'not bold'}")
         return found
 
 
@@ -305,6 +312,25 @@ class Run:
         command, change = self.choose_from_menu(caret)
         return f"shift+F10 on {caret[-1]!r}, then {command}", change
 
+    def while_listing(self):
+        """A press on the label of a folder of thousands, and at once, from
+        what was read before it, another input on that folder: while its
+        first listing is on its way (seconds under Wine) a press on its box,
+        a second press on its label or a key. Once it has been listed, keys
+        only: a folder that opens moves what lies below it."""
+        many = next((e for e in self.targets("label") if e["path"][-1] == "Many" and e["box"]), None)
+        if not many:
+            return None
+        listed = bool(self.model.children(many["path"]))
+        click(many["label"])
+        follow = self.random.choice(["space", "Down", "Right"] + ([] if listed else ["box", "box", "label"]))
+        if follow in ("box", "label"):
+            click(many[follow])
+        else:
+            xdotool("key", follow)
+        change = self.toggles(many["path"], 1) if follow in ("box", "space") else None
+        return f"press label of 'Many', then {follow}", change
+
     def pause(self):
         seconds = self.random.choice([0.2, 0.5, 1.0, 2.0])
         time.sleep(seconds)
@@ -313,7 +339,7 @@ class Run:
     def step(self):
         actions = [(lambda: self.press("box"), 5), (lambda: self.press("label"), 4),
                    (lambda: self.press("button"), 2), (self.double_click, 2), (self.burst, 1), (self.key, 4),
-                   (self.right_press_menu, 2), (self.keyboard_menu, 1), (self.pause, 1)]
+                   (self.right_press_menu, 2), (self.keyboard_menu, 1), (self.while_listing, 1), (self.pause, 1)]
         while True:
             action = self.random.choices([a for a, _ in actions], weights=[w for _, w in actions])[0]
             done = action()

@@ -18,7 +18,7 @@ from pathlib import Path
 import driver
 
 from driver import (BUILD, EMPTY_STATUS, PREFIX, click, close_quarvel, item, items, probe, screenshot, settled_status,
-                    start_quarvel, status, wait_for, window, xdotool)
+                    start_quarvel, status, summary, wait_for, window, xdotool)
 
 
 class QuarvelWindow(unittest.TestCase):
@@ -356,8 +356,9 @@ class BeyondTheTicks(QuarvelWindow):
 
 
 class PendingListing(QuarvelWindow):
-    """L:\\Many holds 5,000 folders: its listing, a probe of each, takes
-    seconds under Wine, and the window must not wait for it."""
+    """L:\\Many holds 20,000 folders side by side: its listing, a probe of
+    each, takes seconds under Wine, and the window must not wait for it.
+    Its items are read one at a time, never the whole tree."""
     MANY = ("L:", "Many")
 
     def test_the_window_answers_while_a_big_folder_is_listed_and_it_arrives_ticked_and_open(self):
@@ -368,26 +369,29 @@ class PendingListing(QuarvelWindow):
         # takes effect at once.
         click(self.box("K: [Data]", "Docs")["box"])
         self.assertTrue(settled_status("1 selected folder(s)   1.50 KB", timeout=10), status())
-        self.assertEqual(self.children(*self.MANY), [], "Many's listing ended before the window answered: no proof")
+        self.assertEqual(summary(self.MANY)["children"], 0, "Many's listing ended before the window answered")
         screenshot("listing-pending.png", window("quarvel")["rect"])
         click(self.box(*self.MANY)["box"])
-        self.assertTrue(wait_for(lambda: item(self.MANY)["state"] & 0xF000 == 0x2000, timeout=5), "Many is not ticked")
-        self.assertTrue(wait_for(lambda: len(self.children(*self.MANY)) == 5000, timeout=90), "Many's children never came")
-        children = self.children(*self.MANY)
-        unticked = [entry["text"] for entry in children if entry["state"] & 0xF000 != 0x2000]
-        self.assertEqual(unticked, [], "children of the ticked folder arrived unticked")
-        self.assertTrue(wait_for(lambda: item(self.MANY)["state"] & 0x20, timeout=10), "Many did not open on arrival")
+        self.assertTrue(wait_for(lambda: summary(self.MANY)["state"] & 0xF000 == 0x2000, timeout=5), "no tick")
+        self.assertEqual(summary(self.MANY)["children"], 0, "Many's listing ended before the tick: no proof")
+        arrived = wait_for(lambda: summary(self.MANY)["children"] == 20000 and summary(self.MANY), timeout=90)
+        self.assertTrue(arrived, f"Many's children never all came: {summary(self.MANY)}")
+        self.assertEqual(arrived["ticked"], 20000, "children of the ticked folder arrived unticked")
+        self.assertTrue(wait_for(lambda: summary(self.MANY)["state"] & 0x20, timeout=10), "Many did not open")
         self.assertTrue(settled_status("2 selected folder(s)   1.50 KB", timeout=30), status())
 
     def test_closing_while_a_big_folder_is_listed_ends_the_process_within_two_seconds(self):
         self.expand("L:")
         click(self.box(*self.MANY)["label"])
         time.sleep(0.3)
-        self.assertEqual(self.children(*self.MANY), [], "Many's listing ended before the close: no proof")
+        self.assertEqual(summary(self.MANY)["children"], 0, "Many's listing ended before the close: no proof")
         probe("post", "quarvel", "0x0010", "0")  # WM_CLOSE
-        closed = time.monotonic()
+        # Without a window manager Wine waits 2 s for the window's withdrawal
+        # as it goes, whatever the program: the process is timed from there.
+        self.assertTrue(wait_for(lambda: window("quarvel") is None, timeout=10, step=0.02), "the window stayed")
+        gone = time.monotonic()
         self.assertEqual(self.ended(timeout=10), 0)
-        self.assertLess(time.monotonic() - closed, 2.0, "the process outlived the listing's cancel")
+        self.assertLess(time.monotonic() - gone, 2.0, "the process outlived the listing's cancel")
 
 
 class CommandLine(QuarvelWindow):
