@@ -208,9 +208,9 @@ HTREEITEM FindItem(HWND tree, wchar_t** texts, int count)
     return found;
 }
 
+// The state is read after the children, so it is at least as new as they.
 void PrintItemSummary(HWND tree, HTREEITEM item)
 {
-    UINT state = static_cast<UINT>(SendMessageW(tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item), 0xFFFFFFFF));
     int children = 0, ticked = 0;
     for (HTREEITEM child = reinterpret_cast<HTREEITEM>(
              SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item)));
@@ -222,6 +222,7 @@ void PrintItemSummary(HWND tree, HTREEITEM item)
         if ((marks & TVIS_STATEIMAGEMASK) == INDEXTOSTATEIMAGEMASK(2))
             ++ticked;
     }
+    UINT state = static_cast<UINT>(SendMessageW(tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item), 0xFFFFFFFF));
     Print(L"state=0x%x children=%d ticked=%d\n", state, children, ticked);
 }
 

@@ -374,10 +374,14 @@ class PendingListing(QuarvelWindow):
         click(self.box(*self.MANY)["box"])
         self.assertTrue(wait_for(lambda: summary(self.MANY)["state"] & 0xF000 == 0x2000, timeout=5), "no tick")
         self.assertEqual(summary(self.MANY)["children"], 0, "Many's listing ended before the tick: no proof")
-        arrived = wait_for(lambda: summary(self.MANY)["children"] == 20000 and summary(self.MANY), timeout=90)
-        self.assertTrue(arrived, f"Many's children never all came: {summary(self.MANY)}")
+        # Reading 20,000 children from outside takes Wine some 20 s; they come
+        # in one insertion, so a read finds none or all of them.
+        arrived = wait_for(lambda: (lambda found: found["children"] and found)(summary(self.MANY)), timeout=120,
+                           step=0.5)
+        self.assertTrue(arrived, "Many's children never came")
+        self.assertEqual(arrived["children"], 20000)
         self.assertEqual(arrived["ticked"], 20000, "children of the ticked folder arrived unticked")
-        self.assertTrue(wait_for(lambda: summary(self.MANY)["state"] & 0x20, timeout=10), "Many did not open")
+        self.assertTrue(arrived["state"] & 0x20, "Many did not open when its children came")
         self.assertTrue(settled_status("2 selected folder(s)   1.50 KB", timeout=30), status())
 
     def test_closing_while_a_big_folder_is_listed_ends_the_process_within_two_seconds(self):
