@@ -98,22 +98,17 @@ void CFolderTreeCtrl::ApplyListing(const FolderListing& listing)
     if (!fresh.empty() || !vanished.empty()) {
         // Under an open item every insert would be drawn on its own.
         std::optional<RedrawPause> pause;
-        if (IsExpanded(item) || fresh.size() >= kMarksInSightLimit)
+        if (IsExpanded(item))
             pause.emplace(*this);
         for (HTREEITEM child : vanished)
             DeleteChildItem(child);
         // The new children take the marks the item gives them now: ticked
         // and bold under a ticked item, as marking its subtree would leave
         // them, and plain under any other.
-        // They go in from the last, each right after the last existing child
-        // (or first): Wine's control walks all the siblings to find the end
-        // for an insert at TVI_LAST, which costs seconds for a folder of
-        // thousands.
         const bool checked = IsChecked(item);
-        const HTREEITEM anchor = ChildrenOf(item).empty() ? TVI_FIRST : ChildrenOf(item).back();
-        for (auto folder = fresh.rbegin(); folder != fresh.rend(); ++folder) {
-            HTREEITEM child = InsertChildItem(item, (*folder)->name, kImageFolderClosed, kImageFolderOpen,
-                                              (*folder)->hasSubfolders, anchor);
+        for (const ListedFolder* folder : fresh) {
+            HTREEITEM child =
+                InsertChildItem(item, folder->name, kImageFolderClosed, kImageFolderOpen, folder->hasSubfolders);
             if (child && checked)
                 m_selection.MarkSubtree(child, true);
         }

@@ -143,11 +143,17 @@ TEST_F(ListingTest, AHeldListingLeavesTheWindowFreeAndItsChildrenArriveWholeAndO
     EXPECT_FALSE(Expanded(workItem));
     EXPECT_EQ(tree.GetItemChildrenFlag(workItem), 1) << "the folder lost its button while being listed";
     EXPECT_TRUE(AnswersAnotherThread(tree.GetSafeHwnd()));
+    // Over the tree the pointer says that folders are still coming.
+    const HCURSOR appStarting = LoadCursorW(nullptr, IDC_APPSTARTING);
+    tree.SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(tree.GetSafeHwnd()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(GetCursor(), appStarting);
 
     gate->Release();
     FinishListings();
     EXPECT_EQ(Sorted(Children()), (std::vector<std::wstring>{L"alpha", L"beta"}));
     EXPECT_TRUE(Expanded(workItem)) << "the press asked for the folder open";
+    tree.SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(tree.GetSafeHwnd()), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_NE(GetCursor(), appStarting) << "the pointer kept saying that folders are coming";
     EXPECT_EQ(tree.GetItemChildrenFlag(window.Find({L"P:", work.Root().substr(3, work.Root().size() - 4), L"alpha"})),
               1);
 }
