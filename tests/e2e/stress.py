@@ -358,7 +358,9 @@ class Run:
         except Exception as error:  # the screenshot is a help, never the verdict
             shot = f"(no screenshot: {error})"
         actions = "\n".join(f"  {i + 1}. {words}" for i, words in enumerate(self.log))
-        reasons = "\n".join(f"  - {reason}" for reason in reasons)
+        # A folder of thousands can differ item by item: the first few tell.
+        shown = reasons[:20] + ([f"... and {len(reasons) - 20} more"] if len(reasons) > 20 else [])
+        reasons = "\n".join(f"  - {reason}" for reason in shown)
         return (f"seed {self.seed}, step {step} of {self.count}:\n{reasons}\nactions so far:\n{actions}\n"
                 f"screenshot: {shot}\nreplay: scripts/stress --seed {self.seed} --actions {self.count}")
 
