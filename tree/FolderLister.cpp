@@ -117,6 +117,8 @@ uint64_t FolderLister::Request(HTREEITEM item, std::wstring folder, std::unorder
 {
     if (m_threads.empty())
         StartThreads();
+    if (m_threads.empty())
+        return 0; // no thread could start: nothing would ever answer
     uint64_t ticket;
     {
         std::lock_guard<std::mutex> lock(m_shared->mutex);

@@ -54,7 +54,8 @@ public:
     void SetListingHook(ListingHook hook, void* context);
 
     // Queues a listing of folder (a full path) for item; known holds the
-    // names of its subfolders that have items already. Returns its ticket.
+    // names of its subfolders that have items already. Returns its ticket,
+    // or 0 when no listing thread could be started.
     uint64_t Request(HTREEITEM item, std::wstring folder, std::unordered_set<std::wstring> known);
 
     // Waits up to ms (INFINITE: without a limit) for that listing; true once

@@ -99,6 +99,7 @@ public:
     void PopulateChildren(HTREEITEM item);
     bool IsListing(HTREEITEM item) const { return m_pendingListings.count(item) != 0; }
     bool HasPendingListings() const { return !m_pendingListings.empty(); }
+    // The listing threads (tests hold a listing back through their hook).
     FolderLister& Lister() { return m_lister; }
     HTREEITEM FindOrInsertChild(const CString& text, HTREEITEM parent);
     bool HasSubfolders(const wchar_t* path) const;
