@@ -20,9 +20,9 @@ std::wstring ListingPattern(std::wstring_view folder)
     return pattern;
 }
 
-bool IsDotEntry(const wchar_t* name)
+bool IsDotEntry(std::wstring_view name)
 {
-    return name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'));
+    return name == L"." || name == L"..";
 }
 
 bool DirectoryListing::Open(std::wstring_view folder, DWORD flags)

@@ -17,7 +17,7 @@ std::wstring ExtendedLengthPath(std::wstring_view path);
 std::wstring ListingPattern(std::wstring_view folder);
 
 // "." and "..", which listings report in every folder but a drive root.
-bool IsDotEntry(const wchar_t* name);
+bool IsDotEntry(std::wstring_view name);
 
 // The entries of one folder in the file system's order, without "." and
 // "..". Owns its search, closed on every way out. Short names are never

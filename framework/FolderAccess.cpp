@@ -106,11 +106,6 @@ bool CanEnterListedFolder(HANDLE folder, std::wstring& entryPath, size_t folderL
     return true;
 }
 
-bool IsDotName(std::wstring_view name)
-{
-    return name == L"." || name == L"..";
-}
-
 // The slow form, for a folder whose own name Win32 changes: the listing of
 // the very folder listed (as "\\?\" reaches it), each subfolder asked by its
 // full path.
@@ -151,7 +146,7 @@ bool HoldsEnterableSubfolder(HANDLE folder, const wchar_t* path)
         for (ULONG offset = 0;;) {
             const auto* entry = reinterpret_cast<const FILE_DIRECTORY_INFORMATION*>(buffer + offset);
             std::wstring_view name(entry->FileName, entry->FileNameLength / sizeof(wchar_t));
-            if ((entry->FileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !name.empty() && !IsDotName(name) &&
+            if ((entry->FileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !name.empty() && !IsDotEntry(name) &&
                 CanEnterListedFolder(folder, entryPath, folderLength, name))
                 return true;
             if (entry->NextEntryOffset == 0)

@@ -1,7 +1,5 @@
 #include "framework/Window.h"
 
-#include <commctrl.h>
-
 #include <unordered_map>
 #include <vector>
 
@@ -41,7 +39,6 @@ bool CWnd::SubclassWindow(HWND window)
     if (!previous)
         return false;
     t_attachments[window] = Attachment{this, previous};
-    m_previousProc = previous;
     m_hWnd = window;
     m_subclassed = true;
     return true;
@@ -124,7 +121,10 @@ LRESULT CALLBACK CWnd::SubclassProc(HWND window, UINT message, WPARAM wParam, LP
 
 LRESULT CWnd::Default()
 {
-    return CallWindowProcW(m_previousProc, m_hWnd, m_current.message, m_current.wParam, m_current.lParam);
+    auto found = t_attachments.find(m_hWnd);
+    if (found == t_attachments.end())
+        return 0;
+    return CallWindowProcW(found->second.previous, m_hWnd, m_current.message, m_current.wParam, m_current.lParam);
 }
 
 bool CWnd::ReflectNotify(WPARAM wParam, LPARAM lParam, LRESULT& result)

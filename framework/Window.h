@@ -62,6 +62,5 @@ private:
         LPARAM lParam = 0;
     };
     bool m_subclassed = false;
-    WNDPROC m_previousProc = nullptr;
     Message m_current;
 };

@@ -82,9 +82,10 @@ void CFolderTreeCtrl::ApplyListing(const FolderListing& listing)
     std::vector<const ListedFolder*> fresh;
     for (const ListedFolder& folder : listing.folders) {
         HTREEITEM known = m_selection.Items().FindChild(item, folder.name.GetString());
-        if (known)
-            listed.insert(known);
-        else if (!folder.known)
+        if (known) {
+            if (pending.dropVanished)
+                listed.insert(known);
+        } else if (!folder.known)
             fresh.push_back(&folder);
     }
     std::vector<HTREEITEM> vanished;
