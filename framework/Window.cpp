@@ -41,6 +41,7 @@ bool CWnd::SubclassWindow(HWND window)
     t_attachments[window] = Attachment{this, previous};
     m_hWnd = window;
     m_subclassed = true;
+    OnSubclassed();
     return true;
 }
 
@@ -98,8 +99,11 @@ LRESULT CALLBACK CWnd::SubclassProc(HWND window, UINT message, WPARAM wParam, LP
     if (message == WM_NCDESTROY) {
         // The window goes before its object: forget it, so the object's
         // destructor touches no dead window.
+        // A procedure set over ours since keeps its place: it hands the
+        // message on to ours, and cutting it out would lose its handling.
         t_attachments.erase(found);
-        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(attachment.previous));
+        if (GetWindowLongPtrW(window, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&CWnd::SubclassProc))
+            SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(attachment.previous));
         if (object) {
             object->m_subclassed = false;
             object->m_hWnd = nullptr;

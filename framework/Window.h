@@ -52,6 +52,9 @@ protected:
     // the handler's result when a row matched.
     bool DispatchToMap(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
+    // Called once the window's messages reach this object.
+    virtual void OnSubclassed() {}
+
     HWND m_hWnd = nullptr;
 
 private:

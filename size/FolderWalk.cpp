@@ -5,6 +5,8 @@
 #include "framework/Wow64RedirectionOff.h"
 #include "size/WalkStep.h"
 
+#include <optional>
+
 namespace {
 
 // One folder being listed, and where its prefix ends in the thread's path.
@@ -57,6 +59,9 @@ DWORD WINAPI FolderWalk::HelperMain(LPVOID walk)
 // the thread's own.
 void FolderWalk::Walker()
 {
+    std::optional<CancellableThreads::Membership> member;
+    if (m_threads)
+        member.emplace(*m_threads);
     const Wow64RedirectionOff redirectionOff;
     std::wstring folder;
     while (Take(folder)) {
@@ -104,6 +109,13 @@ void FolderWalk::Finish()
     }
 }
 
+bool FolderWalk::OpenListing(DirectoryListing& listing, const std::wstring& folder)
+{
+    if (m_hook.call)
+        m_hook.call(folder, m_hook.context);
+    return !m_cancel && listing.Open(folder, kListingFlags);
+}
+
 void FolderWalk::WalkFrom(std::wstring prefix)
 {
     uint64_t sum = 0;
@@ -118,7 +130,7 @@ void FolderWalk::WalkFrom(std::wstring prefix)
     };
 
     std::vector<Level> levels(1);
-    if (!levels.back().listing.Open(prefix, kListingFlags))
+    if (!OpenListing(levels.back().listing, prefix))
         return;
     levels.back().prefixLength = prefix.size();
 
@@ -149,7 +161,7 @@ void FolderWalk::WalkFrom(std::wstring prefix)
         if (Share(prefix))
             continue;
         Level child;
-        if (child.listing.Open(prefix, kListingFlags)) {
+        if (OpenListing(child.listing, prefix)) {
             child.prefixLength = prefix.size();
             levels.push_back(std::move(child));
         }

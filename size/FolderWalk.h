@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/CancellableThreads.h"
+
 #include <windows.h>
 
 #include <atomic>
@@ -8,6 +10,15 @@
 #include <mutex>
 #include <string>
 #include <vector>
+
+class DirectoryListing;
+
+// Called on a walking thread before each folder is listed; tests hold a
+// walk back with it, as a share that stopped answering would.
+struct WalkHook {
+    void (*call)(const std::wstring& folder, void* context) = nullptr;
+    void* context = nullptr;
+};
 
 // One walk of a folder tree by a few threads, the calling one among them.
 // Each walks depth first from a folder it took, with an explicit stack (no
@@ -18,7 +29,13 @@
 // one, and each thread holds open listings only for the depth it is at.
 class FolderWalk {
 public:
-    FolderWalk(const std::atomic<bool>& cancel, std::atomic<uint64_t>& total) : m_cancel(cancel), m_total(total) {}
+    // Every thread of the walk joins threads (when given) while it walks, so
+    // that a cancel can ask its blocked calls to end.
+    FolderWalk(const std::atomic<bool>& cancel, std::atomic<uint64_t>& total, WalkHook hook = {},
+               CancellableThreads* threads = nullptr)
+        : m_cancel(cancel), m_total(total), m_hook(hook), m_threads(threads)
+    {
+    }
     FolderWalk(const FolderWalk&) = delete;
     FolderWalk& operator=(const FolderWalk&) = delete;
 
@@ -38,9 +55,12 @@ private:
     bool Share(const std::wstring& folder);
     void Finish();
     void WalkFrom(std::wstring prefix);
+    bool OpenListing(DirectoryListing& listing, const std::wstring& folder);
 
     const std::atomic<bool>& m_cancel;
     std::atomic<uint64_t>& m_total;
+    const WalkHook m_hook;
+    CancellableThreads* const m_threads;
     std::atomic<uint64_t> m_files{0};
 
     std::mutex m_mutex;

@@ -1,35 +1,120 @@
 #include "size/SizeEngine.h"
 
+#include "framework/CancellableThreads.h"
+
 #include <algorithm>
+#include <mutex>
+
+// What one run shares between the UI thread and its threads. The entries
+// are the worker's: it alone writes them, and it writes a finished size
+// under results, where the UI thread reads it.
+struct CSizeEngine::Run {
+    std::atomic<bool> cancel{false};
+    std::atomic<uint64_t> total{0};
+    std::atomic<bool> finished{false};
+    DWORD startedAt = GetTickCount();
+    int walkThreads = kWalkThreads;
+    WalkHook hook;
+    FinishedNotice notice = nullptr;
+    void* noticeContext = nullptr;
+    CancellableThreads threads;
+    std::mutex results;
+    std::vector<SizeEntry> entries;
+    // Workers of dropped runs that this run lets end before it walks.
+    std::vector<UniqueKernelHandle> waitFor;
+    // Set on the UI thread once its sizes went into the cache.
+    bool handedBack = false;
+};
+
+CSizeEngine::CSizeEngine() : m_run(std::make_shared<Run>()) {}
 
 CSizeEngine::~CSizeEngine()
 {
-    StopWorker();
+    DropRun();
+    std::vector<HANDLE> workers;
+    for (const DroppedRun& dropped : m_dropped) {
+        dropped.run->threads.CancelBlockedCalls();
+        workers.push_back(dropped.worker.get());
+    }
+    // WaitForMultipleObjects takes at most 64 handles; the stuck runs are
+    // kept far fewer.
+    if (!workers.empty())
+        WaitForMultipleObjects(static_cast<DWORD>(std::min<size_t>(workers.size(), MAXIMUM_WAIT_OBJECTS)),
+                               workers.data(), TRUE, kWalkShutdownWaitMs);
 }
 
-void CSizeEngine::StopWorker()
+void CSizeEngine::CancelRun()
 {
-    m_cancel = true;
-    if (!m_thread)
-        return;
-    // A worker that has ended needs no wait. The wait alone would return at
-    // once for it too; asking first keeps a finished run's stop free of a
-    // blocking call on the UI thread.
-    DWORD exitCode = 0;
-    if (GetExitCodeThread(m_thread.get(), &exitCode) && exitCode == STILL_ACTIVE)
-        WaitForSingleObject(m_thread.get(), INFINITE);
-    m_thread.reset();
+    m_run->cancel = true;
+    m_run->threads.CancelBlockedCalls();
+}
+
+void CSizeEngine::DropRun()
+{
+    if (!m_run->handedBack) {
+        m_run->handedBack = true;
+        std::lock_guard<std::mutex> lock(m_run->results);
+        // The run's entries are the cache's as the run started: same order.
+        for (size_t index = 0; index < m_entries.size() && index < m_run->entries.size(); ++index) {
+            if (m_run->entries[index].measured)
+                m_entries[index] = m_run->entries[index];
+        }
+    }
+    CancelRun();
+    if (m_worker)
+        m_dropped.push_back(DroppedRun{m_run, std::move(m_worker)});
+    ForgetEndedRuns();
+}
+
+void CSizeEngine::ForgetEndedRuns()
+{
+    m_dropped.erase(std::remove_if(m_dropped.begin(), m_dropped.end(),
+                                   [](const DroppedRun& dropped) {
+                                       return WaitForSingleObject(dropped.worker.get(), 0) == WAIT_OBJECT_0;
+                                   }),
+                    m_dropped.end());
+}
+
+size_t CSizeEngine::StuckRuns() const
+{
+    size_t stuck = 0;
+    for (const DroppedRun& dropped : m_dropped)
+        stuck += WaitForSingleObject(dropped.worker.get(), 0) != WAIT_OBJECT_0;
+    return stuck;
 }
 
 bool CSizeEngine::WaitForWorker(DWORD timeoutMs) const
 {
-    return !m_thread || WaitForSingleObject(m_thread.get(), timeoutMs) == WAIT_OBJECT_0;
+    return !m_worker || WaitForSingleObject(m_worker.get(), timeoutMs) == WAIT_OBJECT_0;
+}
+
+uint64_t CSizeEngine::GetTotal() const
+{
+    return m_run->total.load(std::memory_order_relaxed);
+}
+
+bool CSizeEngine::IsFinished() const
+{
+    return m_run->finished.load();
+}
+
+std::vector<SizeEntry> CSizeEngine::GetEntries() const
+{
+    std::vector<SizeEntry> entries = m_entries;
+    if (m_run->handedBack)
+        return entries;
+    std::lock_guard<std::mutex> lock(m_run->results);
+    for (size_t index = 0; index < entries.size() && index < m_run->entries.size(); ++index) {
+        if (m_run->entries[index].measured)
+            entries[index] = m_run->entries[index];
+    }
+    return entries;
 }
 
 void CSizeEngine::SetFolders(const std::vector<CString>& paths)
 {
+    DropRun();
     std::vector<CString> unmatched = paths;
-    StopWorker();
 
     // Keep the entries still listed, in their order, each with its size; each
     // match uses up one listed path.
@@ -48,54 +133,102 @@ void CSizeEngine::SetFolders(const std::vector<CString>& paths)
 
     // From here until the new worker adds to it, the total is that of no
     // folder: the last run's figure belongs to another selection.
-    m_total = 0;
-    m_finished = false;
-    m_cancel = false;
-    m_runStartedAt = GetTickCount();
-    m_thread.reset(CreateThread(nullptr, 0, &CSizeEngine::WorkerMain, this, 0, nullptr));
+    auto run = std::make_shared<Run>();
+    run->entries = m_entries;
+    run->walkThreads = m_walkThreads;
+    run->hook = m_walkHook;
+    run->notice = m_finishedNotice;
+    run->noticeContext = m_noticeContext;
+    if (StuckRuns() >= kMaxStuckRuns) {
+        for (const DroppedRun& dropped : m_dropped) {
+            HANDLE copy = nullptr;
+            if (DuplicateHandle(GetCurrentProcess(), dropped.worker.get(), GetCurrentProcess(), &copy, SYNCHRONIZE,
+                                FALSE, 0))
+                run->waitFor.emplace_back(copy);
+        }
+    }
+    m_run = run;
+    // The worker holds its run for as long as it runs.
+    auto* held = new std::shared_ptr<Run>(run);
+    m_worker.reset(CreateThread(nullptr, 0, &CSizeEngine::WorkerMain, held, 0, nullptr));
+    if (!m_worker)
+        delete held;
 }
 
 bool CSizeEngine::IsStillRunningAfter(DWORD ms) const
 {
-    return m_thread && !m_cancel && !m_finished && GetTickCount() - m_runStartedAt > ms;
+    return m_worker && !m_run->cancel && !m_run->finished && GetTickCount() - m_run->startedAt > ms;
 }
 
 void CSizeEngine::ForgetSizes()
 {
-    StopWorker();
+    DropRun();
     for (SizeEntry& entry : m_entries) {
         entry.measured = false;
         entry.size = 0;
     }
 }
 
-DWORD WINAPI CSizeEngine::WorkerMain(LPVOID engine)
+void CSizeEngine::ScanFolder(CString path)
 {
-    static_cast<CSizeEngine*>(engine)->RunEntries();
+    m_run->walkThreads = m_walkThreads;
+    m_run->hook = m_walkHook;
+    Walk(*m_run, path);
+}
+
+void CSizeEngine::Walk(Run& run, const CString& path)
+{
+    FolderWalk walk(run.cancel, run.total, run.hook, &run.threads);
+    walk.Run(std::wstring(path.GetString(), static_cast<size_t>(path.GetLength())), run.walkThreads);
+}
+
+DWORD WINAPI CSizeEngine::WorkerMain(LPVOID parameter)
+{
+    auto* held = static_cast<std::shared_ptr<Run>*>(parameter);
+    std::shared_ptr<Run> run = std::move(*held);
+    delete held;
+    WaitForTurn(*run);
+    MeasureEntries(*run);
     return 0;
 }
 
-void CSizeEngine::RunEntries()
+// Past the bound of stuck runs, a run starts only once fewer are left; the
+// wait is this thread's, never the window's.
+void CSizeEngine::WaitForTurn(Run& run)
 {
-    m_total = 0;
-    m_finished = false;
-    for (SizeEntry& entry : m_entries) {
-        if (m_cancel)
+    constexpr DWORD kPollMs = 50;
+    for (;;) {
+        std::vector<HANDLE> alive;
+        for (const UniqueKernelHandle& worker : run.waitFor) {
+            if (WaitForSingleObject(worker.get(), 0) != WAIT_OBJECT_0)
+                alive.push_back(worker.get());
+        }
+        if (alive.size() < kMaxStuckRuns || run.cancel)
+            return;
+        WaitForMultipleObjects(static_cast<DWORD>(alive.size()), alive.data(), FALSE, kPollMs);
+    }
+}
+
+void CSizeEngine::MeasureEntries(Run& run)
+{
+    for (SizeEntry& entry : run.entries) {
+        if (run.cancel)
             return;
         if (!entry.active)
             continue;
         if (!entry.measured) {
-            uint64_t start = m_total;
-            ScanFolder(entry.path);
-            if (m_cancel)
+            uint64_t start = run.total;
+            Walk(run, entry.path);
+            if (run.cancel)
                 return;
+            std::lock_guard<std::mutex> lock(run.results);
             entry.measured = true;
-            entry.size = m_total - start;
+            entry.size = run.total - start;
         } else {
-            m_total += entry.size;
+            run.total += entry.size;
         }
     }
-    m_finished = true;
-    if (m_finishedNotice)
-        m_finishedNotice(m_noticeContext);
+    run.finished = true;
+    if (run.notice)
+        run.notice(run.noticeContext);
 }

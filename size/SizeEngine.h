@@ -2,10 +2,12 @@
 
 #include "framework/CString.h"
 #include "framework/UniqueHandle.h"
+#include "size/FolderWalk.h"
 #include "size/SizeEntry.h"
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 static_assert(std::atomic<uint64_t>::is_always_lock_free, "the running total must be one 64-bit unit");
@@ -19,30 +21,49 @@ static_assert(std::atomic<uint64_t>::is_always_lock_free, "the running total mus
 // listing buffers for little gain.
 constexpr int kWalkThreads = 4;
 
-// Measures the selected folders on one background worker, caching each
-// folder's size for as long as it stays selected. No lock: the UI thread
-// hands m_entries to a worker by starting it and takes them back by raising
-// m_cancel and waiting for the worker's end. The worker walks each folder
-// with a small pool of threads of its own (FolderWalk).
+// Runs let go of whose threads are still in a call (a share that stopped
+// answering) before a new run waits for one of them to end: the stuck
+// threads stay few however often the selection changes.
+constexpr size_t kMaxStuckRuns = 2;
+
+// How long closing waits for the walks it has cancelled.
+constexpr DWORD kWalkShutdownWaitMs = 1000;
+
+// Measures the selected folders in the background, caching each folder's
+// size for as long as it stays selected.
+//
+// Each selection gets a run of its own: a copy of the cache's entries, its
+// own cancel flag and running total, and a worker thread that walks with a
+// small pool (FolderWalk). The UI thread never waits for a run. It drops
+// one by raising its cancel and asking its blocked calls to end, and goes
+// on at once with the next; the dropped run's threads hold their run alive
+// and end when their call returns, and what they add then goes nowhere.
+// A run hands its finished sizes back under a lock of its own, and the
+// cache takes them when the run is dropped, so it keeps only sizes that a
+// run finished while its folder was selected.
 class CSizeEngine {
 public:
-    CSizeEngine() = default;
+    CSizeEngine();
+    // Cancels every run and waits at most kWalkShutdownWaitMs for them; a
+    // thread still stuck is left to the process's end.
     ~CSizeEngine();
     CSizeEngine(const CSizeEngine&) = delete;
     CSizeEngine& operator=(const CSizeEngine&) = delete;
 
-    // Stops the running worker, keeps the entries still listed, drops the
-    // others, appends the new paths and starts a new worker.
+    // Drops the running run, keeps the entries still listed, drops the
+    // others, appends the new paths and starts a new run. Never waits.
     void SetFolders(const std::vector<CString>& paths);
 
-    uint64_t GetTotal() const { return m_total.load(std::memory_order_relaxed); }
-    bool IsFinished() const { return m_finished.load(); }
+    uint64_t GetTotal() const;
+    bool IsFinished() const;
 
     // Whether the current run still goes on after more than ms milliseconds.
     bool IsStillRunningAfter(DWORD ms) const;
 
-    // Called on the worker's thread when a run has gone through all its
-    // entries, the total final; the caller must not block.
+    // Called on a worker's thread when a run has gone through all its
+    // entries, the total final; the caller must not block. A run keeps the
+    // notice it started with, so the context must stay valid for as long as
+    // a thread may (a window handle, say, not an object).
     using FinishedNotice = void (*)(void* context);
     void SetFinishedNotice(FinishedNotice notice, void* context)
     {
@@ -50,38 +71,57 @@ public:
         m_noticeContext = context;
     }
 
+    // Called on the walking threads before each folder is listed; a run
+    // keeps the hook it started with (tests hold a walk back with it).
+    void SetWalkHook(WalkHook hook) { m_walkHook = hook; }
+
     // Forgets every measured size, so the next run walks each folder again.
     void ForgetSizes();
 
-    // Waits up to timeoutMs for the current worker to end; true when none runs.
+    // Waits up to timeoutMs for the current run's worker to end; true when
+    // none runs.
     bool WaitForWorker(DWORD timeoutMs) const;
 
-    // Read only while no worker runs.
-    const std::vector<SizeEntry>& GetEntries() const { return m_entries; }
+    // The cache as the next run would start from it: every entry, with the
+    // sizes the current run has finished so far.
+    std::vector<SizeEntry> GetEntries() const;
 
-    // Adds the size of every file below path to the running total, on
-    // the walk's threads; never follows a link; stops as soon as
-    // m_cancel is seen.
+    // Adds the size of every file below path to the current run's total on
+    // the calling thread and the walk's; never follows a link; stops as
+    // soon as the run is cancelled.
     void ScanFolder(CString path);
 
-    // How many threads walk one folder; set only while no worker runs.
+    // How many threads walk one folder, for the runs started from now on.
     void SetWalkThreads(int threads) { m_walkThreads = threads; }
 
-    // Raises the cancel flag and waits, without a time limit, for the worker
-    // to end. The flag stays raised until the next SetFolders.
-    void StopWorker();
+    // Raises the current run's cancel and asks its blocked calls to end;
+    // never waits. The run stays current, its total standing, until the
+    // next SetFolders.
+    void CancelRun();
+
+    // Runs let go of whose worker has not ended yet.
+    size_t StuckRuns() const;
 
 private:
-    static DWORD WINAPI WorkerMain(LPVOID engine);
-    void RunEntries();
+    struct Run;
+    struct DroppedRun {
+        std::shared_ptr<Run> run;
+        UniqueKernelHandle worker;
+    };
+    static DWORD WINAPI WorkerMain(LPVOID run);
+    static void WaitForTurn(Run& run);
+    static void MeasureEntries(Run& run);
+    static void Walk(Run& run, const CString& path);
+    // The current run's finished sizes into the cache (once), then its cancel.
+    void DropRun();
+    void ForgetEndedRuns();
 
     std::vector<SizeEntry> m_entries;
-    std::atomic<uint64_t> m_total{0};
-    UniqueKernelHandle m_thread;
-    std::atomic<bool> m_cancel{false};
-    std::atomic<bool> m_finished{false};
+    std::shared_ptr<Run> m_run;
+    UniqueKernelHandle m_worker;
+    std::vector<DroppedRun> m_dropped;
     int m_walkThreads = kWalkThreads;
-    DWORD m_runStartedAt = 0;
+    WalkHook m_walkHook;
     FinishedNotice m_finishedNotice = nullptr;
     void* m_noticeContext = nullptr;
 };

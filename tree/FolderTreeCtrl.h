@@ -86,8 +86,6 @@ public:
     // Set-up by the dialog.
     void InitImageList();
     void InsertDrives();
-    // Also asks the size engine to tell the tree when a run finishes, so the
-    // final figure shows at once.
     void SetStatusControl(CStatic* status);
 
     // Population and paths.
@@ -130,10 +128,17 @@ public:
     // Read-only views: the marks and the record of items, the size engine.
     const FolderSelection& Selection() const { return m_selection; }
     const CSizeEngine& SizeEngine() const { return m_sizeEngine; }
+    // Tests hold a walk back through its hook.
+    CSizeEngine& SizeEngine() { return m_sizeEngine; }
     bool IsChecked(HTREEITEM item) const { return m_selection.IsChecked(item); }
     bool IsBold(HTREEITEM item) const { return m_selection.IsBold(item); }
 
 private:
+    // Tells the listing threads and the size engine where to post their
+    // results, and asks the engine to tell the tree when a run finishes, so
+    // the final figure shows at once.
+    void OnSubclassed() override;
+
     // The marks in the control's state bits: one write whose mask covers only
     // the check and bold bits, so every other state bit keeps its value.
     UINT Marks(HTREEITEM item) const override;

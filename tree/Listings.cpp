@@ -11,11 +11,18 @@
 // on its way joins that listing. A listing's children arrive whole, so the
 // marks' rules never judge a half-listed folder.
 
-CFolderTreeCtrl::CFolderTreeCtrl()
+CFolderTreeCtrl::CFolderTreeCtrl() = default;
+
+// The listing and walking threads are told of their results through the
+// window handle as it is now, never through this object: its m_hWnd is
+// cleared on the window's thread when the window goes, and a walk that
+// outlives the object must post to a handle, which then fails quietly.
+void CFolderTreeCtrl::OnSubclassed()
 {
-    m_lister.SetReadyNotice(
-        [](void* tree) { PostMessageW(static_cast<CFolderTreeCtrl*>(tree)->m_hWnd, WM_APP_LISTING_READY, 0, 0); },
-        this);
+    m_lister.SetReadyNotice([](void* window) { PostMessageW(static_cast<HWND>(window), WM_APP_LISTING_READY, 0, 0); },
+                            m_hWnd);
+    m_sizeEngine.SetFinishedNotice(
+        [](void* window) { PostMessageW(static_cast<HWND>(window), WM_APP_RUN_FINISHED, 0, 0); }, m_hWnd);
 }
 
 void CFolderTreeCtrl::PopulateChildren(HTREEITEM item)

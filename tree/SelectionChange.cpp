@@ -27,7 +27,7 @@ void CFolderTreeCtrl::ApplySelectionChange(HTREEITEM item, bool check)
 {
     // The walk that runs is about to be replaced; stopped first, its threads
     // no longer compete with the marking for the processor.
-    m_sizeEngine.StopWorker();
+    m_sizeEngine.CancelRun();
     MarkSubtreeOutOfSight(item, check);
     m_selection.UpdateAncestors(item);
     CollectSelectedFolders();

@@ -5,9 +5,6 @@
 void CFolderTreeCtrl::SetStatusControl(CStatic* status)
 {
     m_pStatus = status;
-    m_sizeEngine.SetFinishedNotice(
-        [](void* tree) { PostMessageW(static_cast<CFolderTreeCtrl*>(tree)->m_hWnd, WM_APP_RUN_FINISHED, 0, 0); },
-        this);
 }
 
 LRESULT CFolderTreeCtrl::OnRunFinished(WPARAM, LPARAM)
@@ -18,6 +15,10 @@ LRESULT CFolderTreeCtrl::OnRunFinished(WPARAM, LPARAM)
 
 void CFolderTreeCtrl::UpdateStatusText()
 {
+    // The run's state before its total: a run that ends between the two
+    // reads then shows its final figure, still marked as counting until the
+    // finished notice refreshes the line, never a partial one as final.
+    const bool stillCounting = m_sizeEngine.IsStillRunningAfter(kStatusTimerPeriodMs);
     CString size = FormatSize(m_sizeEngine.GetTotal());
     CString format;
     format.LoadString(IDS_STATUS_FORMAT);
@@ -26,7 +27,7 @@ void CFolderTreeCtrl::UpdateStatusText()
         text.Format(format, static_cast<int>(m_selectedPaths.size()), size.GetString());
     // A run that outlasts one refresh says that its figure is not final yet.
     CString counting;
-    if (m_sizeEngine.IsStillRunningAfter(kStatusTimerPeriodMs) && counting.LoadString(IDS_STATUS_COUNTING)) {
+    if (stillCounting && counting.LoadString(IDS_STATUS_COUNTING)) {
         CString line = text;
         text.Format(counting, line.GetString());
     }

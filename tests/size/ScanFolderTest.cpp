@@ -96,7 +96,7 @@ TEST(ScanFolder, CancelRaisedBeforeTheStartAddsNothing)
     TempTree tree;
     tree.File(L"a.bin", 100);
     CSizeEngine engine;
-    engine.StopWorker();
+    engine.CancelRun();
     engine.ScanFolder(CString(tree.Root().c_str()));
     EXPECT_EQ(engine.GetTotal(), 0u);
 }

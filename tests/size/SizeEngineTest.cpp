@@ -164,7 +164,8 @@ TEST_F(StoppedWalkTest, StoppedRunLeavesTheEntryUnmeasuredAndTheNextRunGivesTheF
     CSizeEngine engine;
     std::vector<CString> list{Str(tree->Path(L"big\\"))};
     StartAndWaitForPartOfTheWalk(engine, list);
-    engine.StopWorker();
+    engine.CancelRun();
+    ASSERT_TRUE(engine.WaitForWorker(kRunTimeoutMs));
     ASSERT_FALSE(engine.IsFinished()) << "the walk ended before it could be stopped";
     EXPECT_LT(engine.GetTotal(), kTotal);
     ASSERT_EQ(engine.GetEntries().size(), 1u);
@@ -190,7 +191,7 @@ int ThreadsOfThisProcess()
     return count;
 }
 
-TEST_F(StoppedWalkTest, DestroyingTheEngineDuringAWalkWaitsForTheWorker)
+TEST_F(StoppedWalkTest, DestroyingTheEngineDuringAWalkEndsTheWorkerAndItsHelpers)
 {
     int before = ThreadsOfThisProcess();
     auto engine = std::make_unique<CSizeEngine>();
@@ -212,7 +213,8 @@ TEST_F(StoppedWalkTest, AStopEndsEveryThreadOfThePoolAndTheTotalStandsStill)
     StartAndWaitForPartOfTheWalk(engine, list);
     ASSERT_FALSE(engine.IsFinished()) << "the walk ended before it could be stopped";
     ASSERT_EQ(ThreadsOfThisProcess(), before + kWalkThreads);
-    engine.StopWorker();
+    engine.CancelRun();
+    ASSERT_TRUE(engine.WaitForWorker(kRunTimeoutMs));
     EXPECT_EQ(ThreadsOfThisProcess(), before) << "a thread of the walk still runs";
     const uint64_t stopped = engine.GetTotal();
     EXPECT_LT(stopped, kTotal);
@@ -222,6 +224,146 @@ TEST_F(StoppedWalkTest, AStopEndsEveryThreadOfThePoolAndTheTotalStandsStill)
     engine.SetFolders(list);
     ASSERT_TRUE(engine.WaitForWorker(kRunTimeoutMs));
     EXPECT_EQ(engine.GetTotal(), kTotal);
+}
+
+// Holds every walk that lists a folder below one of the held roots, as a
+// share that stopped answering holds a listing: the call ignores the cancel
+// and returns only when released.
+class WalkGate {
+public:
+    WalkGate() : m_release(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+    ~WalkGate() { Release(); }
+
+    void Hold(const std::wstring& root) { m_roots.push_back(root); }
+    WalkHook Hook() { return WalkHook{&WalkGate::Call, this}; }
+    int Held() const { return m_held.load(); }
+    void Release() { SetEvent(m_release.get()); }
+
+    // Waits until count calls are held.
+    bool WaitUntilHeld(int count) const
+    {
+        for (DWORD start = GetTickCount(); GetTickCount() - start < kRunTimeoutMs; Sleep(1)) {
+            if (m_held.load() >= count)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    static void Call(const std::wstring& folder, void* context)
+    {
+        auto* gate = static_cast<WalkGate*>(context);
+        for (const std::wstring& root : gate->m_roots) {
+            if (folder.starts_with(root)) {
+                ++gate->m_held;
+                WaitForSingleObject(gate->m_release.get(), INFINITE);
+                --gate->m_held;
+                return;
+            }
+        }
+    }
+
+    UniqueKernelHandle m_release;
+    std::vector<std::wstring> m_roots;
+    std::atomic<int> m_held{0};
+};
+
+// The gate outlives the engine: a dropped run's thread still calls it.
+class HeldWalkTest : public SizeEngineTest {
+protected:
+    void SetUp() override
+    {
+        SizeEngineTest::SetUp();
+        tree.Folder(L"S");
+        tree.File(L"S\\f.bin", 4000);
+        gate.Hold(S());
+        engine.SetWalkHook(gate.Hook());
+    }
+    void TearDown() override
+    {
+        gate.Release();
+        ASSERT_TRUE(engine.WaitForWorker(kRunTimeoutMs));
+    }
+
+    std::wstring S() const { return tree.Path(L"S\\"); }
+
+    static std::vector<CString> List(const std::vector<std::wstring>& paths)
+    {
+        std::vector<CString> list;
+        for (const auto& path : paths)
+            list.push_back(Str(path));
+        return list;
+    }
+
+    WalkGate gate;
+};
+
+// A walk held in a call: the next selection does not wait for it, and its
+// total arrives while the held thread is still in its call.
+TEST_F(HeldWalkTest, ANewSelectionGoesOnAtOnceAndItsTotalArrives)
+{
+    engine.SetFolders(List({S()}));
+    ASSERT_TRUE(gate.WaitUntilHeld(1));
+    engine.SetFolders(List({Q(), R()}));
+    EXPECT_EQ(gate.Held(), 1) << "the held call returned before the new selection went on";
+    ASSERT_TRUE(engine.WaitForWorker(kRunTimeoutMs));
+    EXPECT_TRUE(engine.IsFinished());
+    EXPECT_EQ(engine.GetTotal(), 320u);
+    EXPECT_EQ(engine.StuckRuns(), 1u);
+    EXPECT_EQ(gate.Held(), 1);
+}
+
+// Sizes that the dropped run finished stay cached; the folder it was held
+// in is walked again from the start.
+TEST_F(HeldWalkTest, ADroppedRunKeepsWhatItFinishedAndForgetsTheHeldFolder)
+{
+    engine.SetFolders(List({P(), S()}));
+    ASSERT_TRUE(gate.WaitUntilHeld(1));
+    tree.File(L"P\\later.bin", 4000);
+    engine.SetFolders(List({P(), Q()}));
+    ASSERT_TRUE(engine.WaitForWorker(kRunTimeoutMs));
+    EXPECT_EQ(engine.GetTotal(), 21u) << "P's size from the dropped run, Q walked";
+    std::vector<SizeEntry> entries = engine.GetEntries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].size, 1u);
+    EXPECT_TRUE(entries[1].measured);
+
+    gate.Release();
+    engine.SetFolders(List({P(), Q(), S()}));
+    ASSERT_TRUE(engine.WaitForWorker(kRunTimeoutMs));
+    EXPECT_EQ(engine.GetTotal(), 4021u);
+}
+
+// Past the bound of stuck runs a new run waits, off the caller's thread,
+// until one of them ends; the status can tell it is still counting.
+TEST_F(HeldWalkTest, PastTheBoundOfStuckRunsANewRunWaitsItsTurn)
+{
+    tree.Folder(L"T");
+    tree.File(L"T\\f.bin", 50000);
+    gate.Hold(tree.Path(L"T\\"));
+    engine.SetFolders(List({S()}));
+    ASSERT_TRUE(gate.WaitUntilHeld(1));
+    engine.SetFolders(List({tree.Path(L"T\\")}));
+    ASSERT_TRUE(gate.WaitUntilHeld(2));
+    engine.SetFolders(List({Q()}));
+    EXPECT_EQ(engine.StuckRuns(), kMaxStuckRuns);
+    EXPECT_FALSE(engine.WaitForWorker(300)) << "a third run walked beside the stuck ones";
+    EXPECT_FALSE(engine.IsFinished());
+    EXPECT_TRUE(engine.IsStillRunningAfter(200));
+
+    gate.Release();
+    ASSERT_TRUE(engine.WaitForWorker(kRunTimeoutMs));
+    EXPECT_EQ(engine.GetTotal(), 20u);
+}
+
+TEST_F(HeldWalkTest, DestroyingTheEngineDuringAHeldWalkReturnsWhileTheCallStaysHeld)
+{
+    auto held = std::make_unique<CSizeEngine>();
+    held->SetWalkHook(gate.Hook());
+    held->SetFolders(List({S()}));
+    ASSERT_TRUE(gate.WaitUntilHeld(1));
+    held.reset();
+    EXPECT_EQ(gate.Held(), 1) << "the engine's end waited for the held call";
 }
 
 } // namespace
