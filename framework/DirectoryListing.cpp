@@ -31,6 +31,9 @@ bool DirectoryListing::Open(std::wstring_view folder, DWORD flags)
     m_search.reset(FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &m_entry, FindExSearchNameMatch, nullptr,
                                     flags));
     m_firstPending = m_search.is_valid();
+    // A folder that holds nothing at all (only a drive root can: the others
+    // list "." and "..") opens as "file not found", and is listed in full.
+    m_complete = !m_firstPending && GetLastError() == ERROR_FILE_NOT_FOUND;
     return m_firstPending;
 }
 
@@ -42,6 +45,7 @@ const WIN32_FIND_DATAW* DirectoryListing::Next()
         if (m_firstPending) {
             m_firstPending = false;
         } else if (!FindNextFileW(m_search.get(), &m_entry)) {
+            m_complete = GetLastError() == ERROR_NO_MORE_FILES;
             m_search.reset();
             return nullptr;
         }

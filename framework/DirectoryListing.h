@@ -32,11 +32,19 @@ public:
     bool Open(std::wstring_view folder, DWORD flags = 0);
     bool IsOpen() const { return m_search.is_valid(); }
 
-    // The next entry, or null after the last; valid until the next call.
+    // The next entry, or null after the last or on an error; valid until
+    // the next call.
     const WIN32_FIND_DATAW* Next();
+
+    // Whether the listing went to its end: the folder opened, and Next
+    // stopped at "no more files", not at an error partway (a network that
+    // dropped, rights that changed). Only then does a missing entry mean
+    // that it is gone.
+    bool IsComplete() const { return m_complete; }
 
 private:
     UniqueFindHandle m_search;
     WIN32_FIND_DATAW m_entry{};
     bool m_firstPending = false;
+    bool m_complete = false;
 };

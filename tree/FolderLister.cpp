@@ -150,6 +150,18 @@ std::vector<FolderListing> FolderLister::TakeReady()
     return std::exchange(m_shared->done, {});
 }
 
+std::optional<FolderListing> FolderLister::TakeReady(uint64_t ticket)
+{
+    std::lock_guard<std::mutex> lock(m_shared->mutex);
+    std::vector<FolderListing>& done = m_shared->done;
+    auto found = std::find_if(done.begin(), done.end(), [&](const FolderListing& listing) { return listing.ticket == ticket; });
+    if (found == done.end())
+        return std::nullopt;
+    FolderListing listing = std::move(*found);
+    done.erase(found);
+    return listing;
+}
+
 DWORD WINAPI FolderLister::ThreadMain(LPVOID parameter)
 {
     std::shared_ptr<Shared> shared = std::move(*static_cast<std::shared_ptr<Shared>*>(parameter));
@@ -223,6 +235,7 @@ FolderListing FolderLister::Shared::List(ListingRequest& request)
             bool known = request.known.count(name) != 0;
             entries.push_back(Entry{std::move(name), known, {}});
         }
+        listing.complete = folder.IsComplete();
 
         ProbeJob probes;
         probes.prefix = &prefix;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -27,6 +28,9 @@ struct FolderListing {
     uint64_t ticket = 0;
     HTREEITEM item = nullptr;
     std::vector<ListedFolder> folders;
+    // The folder was listed to its end: a child it lacks is gone. A failed
+    // or partial listing says nothing of the children it did not reach.
+    bool complete = false;
 };
 
 // Threads that list folders and probe their new subfolders away from the
@@ -64,6 +68,8 @@ public:
 
     // The listings ready since the last call, in the order they finished.
     std::vector<FolderListing> TakeReady();
+    // That one listing, if it is ready; the others stay for TakeReady.
+    std::optional<FolderListing> TakeReady(uint64_t ticket);
 
 private:
     struct Shared;

@@ -158,7 +158,10 @@ void CFolderTreeCtrl::OnItemChanging(NMHDR* header, LRESULT* result)
 
 LRESULT CFolderTreeCtrl::OnToggleItem(WPARAM, LPARAM lParam)
 {
+    // Posted: the item may have been deleted since.
     auto item = reinterpret_cast<HTREEITEM>(lParam);
+    if (!m_selection.Items().Contains(item))
+        return 0;
     MakeCaretAndRelist(item);
     ApplySelectionChange(item, !IsChecked(item));
     return 0;

@@ -54,8 +54,14 @@ bool CFolderTreeCtrl::ListChildren(HTREEITEM item, DWORD waitMs, bool dropVanish
     } else if (dropVanished) {
         pending->second.dropVanished = true;
     }
-    if (waitMs != 0 && m_lister.WaitFor(pending->second.ticket, waitMs))
-        ApplyReadyListings();
+    // Only the awaited listing goes in here: another one (an F5 relisting of
+    // a parent, say) could delete items that the caller goes on to use. The
+    // others arrive through their own message.
+    const uint64_t ticket = pending->second.ticket;
+    if (waitMs != 0 && m_lister.WaitFor(ticket, waitMs)) {
+        if (std::optional<FolderListing> listing = m_lister.TakeReady(ticket))
+            ApplyListing(*listing);
+    }
     ShowListingCursor();
     return !IsListing(item);
 }
@@ -85,18 +91,21 @@ void CFolderTreeCtrl::ApplyListing(const FolderListing& listing)
 
     // Existing children are matched through the index, so a folder of
     // thousands costs what its listing costs.
+    // Only a listing that went to its end tells which children are gone; a
+    // failed or partial one keeps every item and its tick.
+    const bool dropVanished = pending.dropVanished && listing.complete;
     std::unordered_set<HTREEITEM> listed;
     std::vector<const ListedFolder*> fresh;
     for (const ListedFolder& folder : listing.folders) {
         HTREEITEM known = m_selection.Items().FindChild(item, folder.name.GetString());
         if (known) {
-            if (pending.dropVanished)
+            if (dropVanished)
                 listed.insert(known);
         } else if (!folder.known)
             fresh.push_back(&folder);
     }
     std::vector<HTREEITEM> vanished;
-    if (pending.dropVanished) {
+    if (dropVanished) {
         for (HTREEITEM child : ChildrenOf(item)) {
             if (!listed.count(child))
                 vanished.push_back(child);
@@ -122,10 +131,16 @@ void CFolderTreeCtrl::ApplyListing(const FolderListing& listing)
         }
     }
     if (!vanished.empty()) {
-        // From a child the pass judges the item and everything above it; an
-        // item left without children keeps its own tick.
+        // From a child the pass judges the item and everything above it. An
+        // item left without children keeps its own tick, and with nothing
+        // below it, it is bold exactly when it is ticked.
         const std::vector<HTREEITEM>& children = ChildrenOf(item);
-        m_selection.UpdateAncestors(children.empty() ? item : children.front());
+        if (children.empty()) {
+            m_selection.MarkSubtree(item, IsChecked(item));
+            m_selection.UpdateAncestors(item);
+        } else {
+            m_selection.UpdateAncestors(children.front());
+        }
         std::vector<CString> before = m_selectedPaths;
         CollectSelectedFolders();
         if (m_selectedPaths != before)

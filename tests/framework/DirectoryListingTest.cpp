@@ -63,7 +63,9 @@ TEST(DirectoryListing, GivesEveryEntryButTheDotsWithOrWithoutTheFinalBackslash)
     for (DWORD flags : {DWORD{0}, DWORD{FIND_FIRST_EX_LARGE_FETCH}}) {
         DirectoryListing withBackslash(tree.Root(), flags);
         EXPECT_TRUE(withBackslash.IsOpen());
+        EXPECT_FALSE(withBackslash.IsComplete()) << "complete before its end";
         EXPECT_EQ(Names(withBackslash), expected);
+        EXPECT_TRUE(withBackslash.IsComplete());
         EXPECT_FALSE(withBackslash.IsOpen()) << "the search is closed after the last entry";
         EXPECT_EQ(withBackslash.Next(), nullptr);
         DirectoryListing without(tree.Root().substr(0, tree.Root().size() - 1), flags);
@@ -73,14 +75,23 @@ TEST(DirectoryListing, GivesEveryEntryButTheDotsWithOrWithoutTheFinalBackslash)
     EXPECT_EQ(Names(sub), std::vector<std::wstring>{L"inner.bin"});
 }
 
-TEST(DirectoryListing, AFolderThatCannotBeListedIsEmpty)
+// Empty, and not complete: a missing entry of such a listing says nothing.
+TEST(DirectoryListing, AFolderThatCannotBeListedIsEmptyAndNotComplete)
 {
     TempTree tree;
     tree.File(L"file.bin", 1);
-    for (const std::wstring& folder : {tree.Path(L"missing\\"), tree.Path(L"file.bin")}) {
+    tree.Folder(L"held");
+    // Held open without sharing, as another program or a share's server
+    // may hold it: listing it fails with a sharing violation.
+    UniqueKernelHandle held(CreateFileW(tree.Path(L"held").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    ASSERT_TRUE(held);
+    for (const std::wstring& folder : {tree.Path(L"missing\\"), tree.Path(L"file.bin"), tree.Path(L"held\\")}) {
+        SCOPED_TRACE(testing::PrintToString(folder));
         DirectoryListing listing(folder);
         EXPECT_FALSE(listing.IsOpen());
         EXPECT_EQ(listing.Next(), nullptr);
+        EXPECT_FALSE(listing.IsComplete());
     }
 }
 

@@ -250,6 +250,40 @@ TEST_F(ListingTest, ClosingDuringAStuckListingEndsWithinTheBound)
     EXPECT_LT(spent, 2000u) << "closing waited for the stuck listing";
 }
 
+// An F5 relisting of the parent that is ready, but not yet taken, when a
+// key ticks one of its children would delete that child in the middle of
+// the key's handling: the key takes only its own listing, so it ticks a
+// child that is still there, and the parent's listing then removes it, its
+// tick with it, through its own message.
+TEST_F(ListingTest, AKeyTakesOnlyItsOwnListingAndAParentsRelistingComesAfter)
+{
+    tree.PopulateChildren(workItem);
+    FinishListings();
+    tree.Expand(workItem, TVE_EXPAND);
+    HTREEITEM alpha = tree.Selection().Items().FindChild(workItem, L"alpha");
+    ASSERT_NE(alpha, nullptr);
+    tree.SelectItem(alpha);
+    gate->Hold(work.Root());
+    tree.Refresh();
+    ASSERT_TRUE(tree.IsListing(workItem));
+    RemoveTree(work.Path(L"alpha\\"));
+    gate->Release();
+    // Ready on its thread, its notice not yet handled: this thread pumps no
+    // message until the key is over.
+    Sleep(1000);
+
+    tree.SendMessage(WM_KEYDOWN, VK_SPACE, 0);
+    ASSERT_TRUE(tree.Selection().Items().Contains(alpha)) << "the key's listing applied the parent's";
+    EXPECT_TRUE(tree.IsChecked(alpha));
+    EXPECT_EQ(tree.GetSelectedPaths().size(), 1u);
+
+    FinishListings();
+    EXPECT_FALSE(tree.Selection().Items().Contains(alpha));
+    EXPECT_EQ(Sorted(Children()), std::vector<std::wstring>{L"beta"});
+    EXPECT_TRUE(tree.GetSelectedPaths().empty());
+    EXPECT_FALSE(tree.IsBold(workItem));
+}
+
 // A ticked folder listed again after new subfolders appeared gets them
 // ticked, and marks nothing else: an existing child's marks, changed behind
 // the rules' back, stay as they were.

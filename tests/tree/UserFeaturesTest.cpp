@@ -165,6 +165,45 @@ TEST_F(UserFeaturesTest, F5RemovesAVanishedFolderWithItsSubtreeAndFixesTheMarks)
     EXPECT_EQ(StatusText(), L"1 selected folder(s)   1.00 KB");
 }
 
+// A folder that cannot be listed now (held open without sharing: a share
+// that dropped, rights that changed) keeps its children and their ticks
+// through F5. A listing that goes to its end and finds no subfolder removes
+// them, and the folder, left without children, keeps its own tick and
+// loses the bold its ticked child gave it.
+TEST_F(UserFeaturesTest, F5KeepsTheChildrenOfAFolderThatCannotBeListedAndDropsThoseAFullListingLacks)
+{
+    HTREEITEM folder = Item(nullptr);
+    tree.PopulateChildren(folder);
+    tree.Expand(folder, TVE_EXPAND);
+    tree.ApplySelectionChange(Item(L"alpha"), true);
+    FinishRun();
+    {
+        UniqueKernelHandle held(CreateFileW(work.Root().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                            FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        ASSERT_TRUE(held);
+        PressF5();
+        const DWORD start = GetTickCount();
+        while (tree.HasPendingListings() && GetTickCount() - start < 20000) {
+            Sleep(10);
+            PumpMessages();
+        }
+    }
+    ASSERT_NE(Item(L"alpha"), nullptr) << "the failed listing took alpha for vanished";
+    EXPECT_TRUE(tree.IsChecked(Item(L"alpha")));
+    EXPECT_EQ(window.ChildTexts(folder).size(), 3u);
+    EXPECT_EQ(Selected(), std::vector<std::wstring>{work.Path(L"alpha\\")});
+    EXPECT_EQ(tree.GetItemChildrenFlag(folder), 1) << "the folder lost its button";
+
+    for (const wchar_t* gone : {L"alpha\\", L"beta\\", L"gamma\\"})
+        RemoveTree(work.Path(gone));
+    PressF5();
+    EXPECT_TRUE(window.ChildTexts(folder).empty());
+    EXPECT_FALSE(tree.IsChecked(folder));
+    EXPECT_FALSE(tree.IsBold(folder)) << "nothing below the folder is ticked any more";
+    EXPECT_FALSE(tree.IsBold(window.Find({L"P:"})));
+    EXPECT_TRUE(Selected().empty());
+}
+
 TEST_F(UserFeaturesTest, F5AddsSubfoldersTickedUnderATickedFolder)
 {
     HTREEITEM folder = Item(nullptr);
