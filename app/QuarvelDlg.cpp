@@ -70,10 +70,15 @@ BOOL CquarvelDlg::OnInitDialog()
 LRESULT CquarvelDlg::OnTickStartFolders(WPARAM, LPARAM)
 {
     m_treeCtrl.UpdateWindow();
-    std::vector<CString> missing = m_treeCtrl.TickFolders(m_startFolders);
+    m_treeCtrl.TickFolders(m_startFolders, [this](const std::vector<CString>& missing) { TellMissing(missing); });
     m_treeCtrl.UpdateStatusText();
+    return 0;
+}
+
+void CquarvelDlg::TellMissing(const std::vector<CString>& missing)
+{
     if (missing.empty())
-        return 0;
+        return;
     CString text;
     text.LoadString(IDS_NO_SUCH_FOLDERS);
     for (const CString& folder : missing) {
@@ -81,7 +86,6 @@ LRESULT CquarvelDlg::OnTickStartFolders(WPARAM, LPARAM)
         text += folder;
     }
     MessageBoxW(m_hWnd, text, L"quarvel", MB_OK | MB_ICONWARNING);
-    return 0;
 }
 
 void CquarvelDlg::OnSysCommand(UINT id, LPARAM)

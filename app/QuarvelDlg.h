@@ -38,6 +38,7 @@ protected:
 
 private:
     LRESULT OnTickStartFolders(WPARAM, LPARAM);
+    void TellMissing(const std::vector<CString>& missing);
 
     HICON m_appIcon;
     CFolderTreeCtrl m_treeCtrl;

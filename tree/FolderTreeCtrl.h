@@ -10,6 +10,7 @@
 #include "tree/FolderLister.h"
 #include "tree/FolderSelection.h"
 
+#include <functional>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -110,9 +111,13 @@ public:
 
     // Ticks each folder named (as on a command line: relative, with forward
     // slashes, extended-length) as a press on its box would, its ancestors
-    // listed and opened, the first scrolled into view. Returns the names of
-    // those that have no item in the tree.
-    std::vector<CString> TickFolders(const std::vector<CString>& folders);
+    // listed and opened, the first scrolled into view. Returns at once: each
+    // folder is found one level per listing arrival, and the names of those
+    // that have no item in the tree are handed to the notice once, when
+    // every name is resolved.
+    using MissingFoldersNotice = std::function<void(const std::vector<CString>& missing)>;
+    void TickFolders(const std::vector<CString>& folders, MissingFoldersNotice notice);
+    bool IsResolvingStartFolders() const { return !m_startFolders.empty(); }
 
     // F5: every cached size forgotten, the drives and every expanded folder
     // listed again (new ones in, vanished ones out with all below them), the
@@ -190,7 +195,9 @@ private:
         CFolderTreeCtrl& m_tree;
     };
     HTREEITEM FindChildNamed(HTREEITEM parent, std::wstring_view name) const;
-    HTREEITEM ItemForFolder(const std::wstring& folder);
+    // One level further for every start folder whose level has been listed.
+    void AdvanceStartFolders();
+    void TickStartFolder(HTREEITEM item);
 
     // The selection change's first step, for presses, keys and the menu: the
     // item becomes the caret, takes the focus, is listed again, and the
@@ -252,6 +259,19 @@ private:
     bool m_writingCheck = false;
     // Set from Shift+F10 until its F10 is released or another key is pressed.
     bool m_swallowF10Release = false;
+    // A command-line folder on its way to its item: the full path, the item
+    // of the level found so far, where the next name starts, and whether
+    // that level's listing has been asked for.
+    struct StartFolder {
+        CString argument;
+        std::wstring folder;
+        HTREEITEM level = nullptr;
+        size_t next = 3;
+        bool listed = false;
+        bool done = false;
+    };
+    std::vector<StartFolder> m_startFolders;
+    MissingFoldersNotice m_missingNotice;
 };
 
 // Posted to the tree for a check mark the control tried to change: the same

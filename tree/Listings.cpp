@@ -69,6 +69,7 @@ bool CFolderTreeCtrl::ListChildren(HTREEITEM item, DWORD waitMs, bool dropVanish
 LRESULT CFolderTreeCtrl::OnListingReady(WPARAM, LPARAM)
 {
     ApplyReadyListings();
+    AdvanceStartFolders();
     ShowListingCursor();
     return 0;
 }

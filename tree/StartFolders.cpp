@@ -56,39 +56,87 @@ HTREEITEM CFolderTreeCtrl::FindChildNamed(HTREEITEM parent, std::wstring_view na
     return nullptr;
 }
 
-HTREEITEM CFolderTreeCtrl::ItemForFolder(const std::wstring& folder)
+// Each folder is found one level per listing: the level's folder is listed
+// again (it may have gained the next one since it was listed), and the
+// search goes on when that listing has come in. Nothing waits for a drive
+// that does not answer: its folders stay unresolved until it does.
+void CFolderTreeCtrl::TickFolders(const std::vector<CString>& folders, MissingFoldersNotice notice)
 {
-    HTREEITEM item = FindChildNamed(TVI_ROOT, std::wstring_view(folder).substr(0, 2));
-    size_t start = 3;
-    while (item && start < folder.size()) {
-        size_t end = folder.find(L'\\', start);
-        PopulateChildrenNow(item);
-        item = FindChildNamed(item, std::wstring_view(folder).substr(start, end - start));
-        start = end + 1;
+    m_startFolders.clear();
+    m_missingNotice = std::move(notice);
+    for (const CString& argument : folders) {
+        StartFolder start;
+        start.argument = argument;
+        if (!FullFolderPath(argument, start.folder))
+            start.done = true;
+        else
+            start.level = FindChildNamed(TVI_ROOT, std::wstring_view(start.folder).substr(0, 2));
+        start.done = start.done || !start.level;
+        m_startFolders.push_back(std::move(start));
     }
-    return item;
+    AdvanceStartFolders();
 }
 
-std::vector<CString> CFolderTreeCtrl::TickFolders(const std::vector<CString>& folders)
+void CFolderTreeCtrl::AdvanceStartFolders()
 {
+    if (m_startFolders.empty())
+        return;
+    bool allDone = true;
+    for (StartFolder& start : m_startFolders) {
+        while (!start.done) {
+            if (!m_selection.Items().Contains(start.level)) {
+                start.level = nullptr; // deleted meanwhile (F5)
+                start.done = true;
+                break;
+            }
+            if (start.next >= start.folder.size()) {
+                TickStartFolder(start.level);
+                start.done = true;
+                break;
+            }
+            if (!start.listed) {
+                start.listed = true;
+                ListChildren(start.level, 0, false);
+            }
+            if (IsListing(start.level))
+                break;
+            const size_t end = start.folder.find(L'\\', start.next);
+            start.level = FindChildNamed(start.level, std::wstring_view(start.folder).substr(start.next, end - start.next));
+            start.next = end + 1;
+            start.listed = false;
+            start.done = !start.level;
+        }
+        allDone = allDone && start.done;
+    }
+    if (!allDone)
+        return;
+
+    // All names resolved: the first found becomes the caret, in view, and
+    // the missing ones are told once.
     std::vector<CString> missing;
     HTREEITEM first = nullptr;
-    for (const CString& argument : folders) {
-        std::wstring folder;
-        HTREEITEM item = FullFolderPath(argument, folder) ? ItemForFolder(folder) : nullptr;
-        if (!item) {
-            missing.push_back(argument);
-            continue;
-        }
-        for (HTREEITEM parent = ParentOf(item); parent; parent = ParentOf(parent))
-            ExpandWithoutRelisting(parent, TVE_EXPAND);
-        ApplySelectionChange(item, true);
-        if (!first)
-            first = item;
+    for (const StartFolder& start : m_startFolders) {
+        if (!start.level)
+            missing.push_back(start.argument);
+        else if (!first)
+            first = start.level;
     }
+    m_startFolders.clear();
     if (first) {
         SelectItem(first);
         EnsureVisible(first);
     }
-    return missing;
+    // Taken first: the notice may show a message box, whose loop handles
+    // listings that arrive meanwhile.
+    MissingFoldersNotice notice = std::move(m_missingNotice);
+    m_missingNotice = nullptr;
+    if (notice)
+        notice(missing);
+}
+
+void CFolderTreeCtrl::TickStartFolder(HTREEITEM item)
+{
+    for (HTREEITEM parent = ParentOf(item); parent; parent = ParentOf(parent))
+        ExpandWithoutRelisting(parent, TVE_EXPAND);
+    ApplySelectionChange(item, true);
 }

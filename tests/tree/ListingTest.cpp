@@ -284,6 +284,39 @@ TEST_F(ListingTest, AKeyTakesOnlyItsOwnListingAndAParentsRelistingComesAfter)
     EXPECT_FALSE(tree.IsBold(workItem));
 }
 
+// A folder from the command line whose parent's listing is held: the call
+// returns, the window answers, and the folder ends ticked, with nothing
+// missing, once the listing is released.
+TEST_F(ListingTest, AStartFolderWaitsForNoListingAndEndsTickedWhenItArrives)
+{
+    gate->Hold(work.Root());
+    bool told = false;
+    std::vector<CString> missing{CString(L"not told")};
+    tree.TickFolders({CString(work.Path(L"alpha\\inner").c_str())}, [&](const std::vector<CString>& names) {
+        told = true;
+        missing = names;
+    });
+    EXPECT_FALSE(told);
+    // The drive is listed first, then the held folder.
+    for (const DWORD start = GetTickCount(); !tree.IsListing(workItem) && GetTickCount() - start < 10000;) {
+        Sleep(5);
+        PumpMessages();
+    }
+    EXPECT_TRUE(tree.IsListing(workItem));
+    EXPECT_TRUE(AnswersAnotherThread(tree.GetSafeHwnd()));
+    EXPECT_FALSE(told) << "resolved past a held listing";
+
+    gate->Release();
+    FinishListings();
+    PumpMessages();
+    EXPECT_TRUE(told);
+    EXPECT_TRUE(missing.empty());
+    HTREEITEM inner = window.Find({L"P:", work.Root().substr(3, work.Root().size() - 4), L"alpha", L"inner"});
+    ASSERT_NE(inner, nullptr);
+    EXPECT_TRUE(tree.IsChecked(inner));
+    EXPECT_EQ(tree.GetSelectedPaths().size(), 1u);
+}
+
 // A ticked folder listed again after new subfolders appeared gets them
 // ticked, and marks nothing else: an existing child's marks, changed behind
 // the rules' back, stay as they were.

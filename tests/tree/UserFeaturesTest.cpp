@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,28 @@ public:
     {
         tree.SendMessage(WM_KEYDOWN, VK_F5, 0);
         FinishRun();
+    }
+
+    // Ticks the folders as the command line does and runs the window's
+    // messages until every name is resolved; returns the missing ones.
+    // afterCall runs as soon as TickFolders has returned.
+    std::vector<CString> TickAndResolve(const std::vector<CString>& arguments,
+                                        const std::function<void()>& afterCall = {})
+    {
+        bool told = false;
+        std::vector<CString> missing;
+        tree.TickFolders(arguments, [&](const std::vector<CString>& names) {
+            told = true;
+            missing = names;
+        });
+        if (afterCall)
+            afterCall();
+        for (const DWORD start = GetTickCount(); !told && GetTickCount() - start < 20000;) {
+            Sleep(5);
+            PumpMessages();
+        }
+        EXPECT_TRUE(told) << "the names were never all resolved";
+        return missing;
     }
 
     std::vector<std::wstring> Selected()
@@ -235,8 +258,10 @@ TEST_F(UserFeaturesTest, FoldersNamedAsOnACommandLineEndTicked)
         CString(work.Path(L"missing").c_str()),
         CString(L"p:\\no-such-folder\\"),
     };
-    std::vector<CString> missing = tree.TickFolders(arguments);
-    SetCurrentDirectoryW(cwd);
+    std::vector<CString> missing = TickAndResolve(arguments, [&] {
+        SetCurrentDirectoryW(cwd);
+        EXPECT_TRUE(tree.IsResolvingStartFolders()) << "nothing was left to the listings' arrival";
+    });
 
     ASSERT_EQ(missing.size(), 2u);
     EXPECT_EQ(missing[0], arguments[3]);
@@ -259,9 +284,9 @@ TEST_F(UserFeaturesTest, FoldersNamedAsOnACommandLineEndTicked)
 TEST_F(UserFeaturesTest, AQuotedFolderEndingInABackslashIsTicked)
 {
     std::vector<CString> arguments{CString((work.Path(L"gamma") + L"\"").c_str())};
-    EXPECT_TRUE(tree.TickFolders(arguments).empty());
+    EXPECT_TRUE(TickAndResolve(arguments).empty());
     EXPECT_TRUE(tree.IsChecked(Item(L"gamma")));
-    EXPECT_TRUE(tree.TickFolders({CString(L"P:\"")}).empty());
+    EXPECT_TRUE(TickAndResolve({CString(L"P:\"")}).empty());
     EXPECT_TRUE(tree.IsChecked(window.Find({L"P:"})));
 }
 
