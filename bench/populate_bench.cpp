@@ -206,7 +206,7 @@ void BenchFolder(const wchar_t* drive, const wchar_t* name, bool marks)
         Window window;
         CFolderTreeCtrl& tree = window.tree;
         tree.InitImageList();
-        tree.InsertDrive(drive);
+        tree.InsertDrives(1u << (drive[0] - L'A'));
         HTREEITEM driveItem = tree.Selection().Items().Children(TVI_ROOT).front();
         WaitUntilListed(tree, driveItem);
         tree.Expand(driveItem, TVE_EXPAND);

@@ -59,6 +59,18 @@ bool CTreeCtrl::GetItemImage(HTREEITEM item, int& image, int& selectedImage) con
     return true;
 }
 
+bool CTreeCtrl::SetItem(HTREEITEM item, const wchar_t* text, int image, int selectedImage, int children) const
+{
+    TVITEMW change{};
+    change.mask = TVIF_HANDLE | TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_CHILDREN;
+    change.hItem = item;
+    change.pszText = const_cast<wchar_t*>(text);
+    change.iImage = image;
+    change.iSelectedImage = selectedImage;
+    change.cChildren = children;
+    return SendMessage(TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&change)) != 0;
+}
+
 int CTreeCtrl::GetItemChildrenFlag(HTREEITEM item) const
 {
     TVITEMW query{};

@@ -28,6 +28,8 @@ public:
     // Only the bits under stateMask change.
     bool SetItemState(HTREEITEM item, UINT state, UINT stateMask) const;
     bool GetItemImage(HTREEITEM item, int& image, int& selectedImage) const;
+    // Text, images and children flag at once.
+    bool SetItem(HTREEITEM item, const wchar_t* text, int image, int selectedImage, int children) const;
     // cChildren as the control holds it.
     int GetItemChildrenFlag(HTREEITEM item) const;
 

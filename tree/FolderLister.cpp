@@ -19,6 +19,7 @@ struct ListingRequest {
     HTREEITEM item = nullptr;
     std::wstring folder;
     std::unordered_set<std::wstring> known;
+    bool driveFacts = false;
 };
 
 // A subfolder in listing order, and for a new one its probe.
@@ -59,6 +60,8 @@ struct FolderLister::Shared {
 
     void Serve();
     FolderListing List(ListingRequest& request);
+    FolderListing Describe(const ListingRequest& request);
+    void CallHook(const std::wstring& folder);
     void Probe(ProbeJob& job, bool helping);
 };
 
@@ -115,6 +118,17 @@ void FolderLister::StartThreads()
 
 uint64_t FolderLister::Request(HTREEITEM item, std::wstring folder, std::unordered_set<std::wstring> known)
 {
+    return Queue(item, std::move(folder), std::move(known), false);
+}
+
+uint64_t FolderLister::RequestDriveFacts(HTREEITEM item, std::wstring root)
+{
+    return Queue(item, std::move(root), {}, true);
+}
+
+uint64_t FolderLister::Queue(HTREEITEM item, std::wstring folder, std::unordered_set<std::wstring> known,
+                             bool driveFacts)
+{
     if (m_threads.empty())
         StartThreads();
     if (m_threads.empty())
@@ -123,7 +137,7 @@ uint64_t FolderLister::Request(HTREEITEM item, std::wstring folder, std::unorder
     {
         std::lock_guard<std::mutex> lock(m_shared->mutex);
         ticket = ++m_shared->lastTicket;
-        m_shared->requests.push_back(ListingRequest{ticket, item, std::move(folder), std::move(known)});
+        m_shared->requests.push_back(ListingRequest{ticket, item, std::move(folder), std::move(known), driveFacts});
         ++m_shared->queued;
     }
     m_shared->changed.notify_one();
@@ -191,7 +205,7 @@ void FolderLister::Shared::Serve()
         requests.pop_front();
         --queued;
         lock.unlock();
-        FolderListing listing = List(request);
+        FolderListing listing = request.driveFacts ? Describe(request) : List(request);
         lock.lock();
         if (cancel)
             return;
@@ -202,9 +216,8 @@ void FolderLister::Shared::Serve()
     }
 }
 
-FolderListing FolderLister::Shared::List(ListingRequest& request)
+void FolderLister::Shared::CallHook(const std::wstring& folder)
 {
-    FolderListing listing{request.ticket, request.item, {}};
     ListingHook hookNow;
     void* hookContextNow;
     {
@@ -213,7 +226,35 @@ FolderListing FolderLister::Shared::List(ListingRequest& request)
         hookContextNow = hookContext;
     }
     if (hookNow)
-        hookNow(request.folder, hookContextNow);
+        hookNow(folder, hookContextNow);
+}
+
+FolderListing FolderLister::Shared::Describe(const ListingRequest& request)
+{
+    FolderListing listing;
+    listing.ticket = request.ticket;
+    listing.item = request.item;
+    CallHook(request.folder);
+    DriveFacts facts;
+    facts.type = GetDriveTypeW(request.folder.c_str());
+    // Longer than any file system's label: one that does not fit is none.
+    wchar_t label[MAX_PATH + 1] = {};
+    if (GetVolumeInformationW(request.folder.c_str(), label, MAX_PATH + 1, nullptr, nullptr, nullptr, nullptr, 0))
+        facts.label = label;
+    {
+        const Wow64RedirectionOff redirectionOff;
+        facts.hasSubfolders = ProbeFolder(request.folder.c_str()).hasSubfolders;
+    }
+    listing.drive = std::move(facts);
+    return listing;
+}
+
+FolderListing FolderLister::Shared::List(ListingRequest& request)
+{
+    FolderListing listing;
+    listing.ticket = request.ticket;
+    listing.item = request.item;
+    CallHook(request.folder);
 
     std::wstring prefix = request.folder;
     if (prefix.empty() || prefix.back() != L'\\')

@@ -23,7 +23,16 @@ struct ListedFolder {
     bool hasSubfolders = false;
 };
 
-// One folder's listing, for the item it was asked for.
+// What a drive's root tells of the drive: asked on a listing thread, since
+// a drive that does not answer (a disconnected share, under Wine any drive
+// whose root waits) holds each of these calls.
+struct DriveFacts {
+    UINT type = DRIVE_UNKNOWN;
+    CString label; // empty when the drive has none or could not say
+    bool hasSubfolders = false;
+};
+
+// One folder's listing, or one drive's facts, for the item it was asked for.
 struct FolderListing {
     uint64_t ticket = 0;
     HTREEITEM item = nullptr;
@@ -31,6 +40,8 @@ struct FolderListing {
     // The folder was listed to its end: a child it lacks is gone. A failed
     // or partial listing says nothing of the children it did not reach.
     bool complete = false;
+    // Set, and nothing else, for a request of a drive's facts.
+    std::optional<DriveFacts> drive;
 };
 
 // Threads that list folders and probe their new subfolders away from the
@@ -62,6 +73,9 @@ public:
     // or 0 when no listing thread could be started.
     uint64_t Request(HTREEITEM item, std::wstring folder, std::unordered_set<std::wstring> known);
 
+    // Queues the facts of the drive whose root is given, for its item.
+    uint64_t RequestDriveFacts(HTREEITEM item, std::wstring root);
+
     // Waits up to ms (INFINITE: without a limit) for that listing; true once
     // it is ready to take.
     bool WaitFor(uint64_t ticket, DWORD ms) const;
@@ -75,6 +89,7 @@ private:
     struct Shared;
     static DWORD WINAPI ThreadMain(LPVOID shared);
     void StartThreads();
+    uint64_t Queue(HTREEITEM item, std::wstring folder, std::unordered_set<std::wstring> known, bool driveFacts);
 
     std::shared_ptr<Shared> m_shared;
     std::vector<UniqueKernelHandle> m_threads;
@@ -89,6 +104,10 @@ constexpr int kListingThreads = 2;
 // How long a press waits for its folder's listing before it lets the
 // window go on: a folder that answers in this time opens in one step.
 constexpr DWORD kListingWaitMs = 100;
+
+// How long the drives' first levels are waited for, together, as drives
+// come in: at start, before the window shows.
+constexpr DWORD kDriveListingsWaitMs = 1000;
 
 // How long closing waits for listings that cancel cannot stop.
 constexpr DWORD kListingShutdownWaitMs = 1000;

@@ -87,10 +87,12 @@ public:
     // Set-up by the dialog.
     void InitImageList();
     void InsertDrives();
+    // The drives of these letters (bit 0 for A:) that have no item yet;
+    // their first levels are waited for up to firstLevelWaitMs together.
+    void InsertDrives(DWORD letters, DWORD firstLevelWaitMs = kDriveListingsWaitMs);
     void SetStatusControl(CStatic* status);
 
     // Population and paths.
-    void InsertDrive(const wchar_t* rootPath);
     // Lists the item's folder on the listing threads (unless a listing of it
     // is on its way already) and waits up to kListingWaitMs for it: new
     // subfolders come in with the marks the item gives them when they
@@ -154,12 +156,17 @@ private:
     const std::vector<HTREEITEM>& ChildrenOf(HTREEITEM item) const { return m_selection.Items().Children(item); }
 
     // Population.
-    HTREEITEM InsertNewChild(const CString& text, HTREEITEM parent, const wchar_t* path, HTREEITEM after = TVI_LAST);
     HTREEITEM InsertChildItem(HTREEITEM parent, const CString& text, int image, int selectedImage,
                               bool hasSubfolders, HTREEITEM after = TVI_LAST);
     // Deletes the item with everything below it, from the control and the record.
     void DeleteChildItem(HTREEITEM item);
-    static CString DriveText(const wchar_t* rootPath);
+    static CString DriveText(wchar_t letter, const CString& label);
+    static int DriveImage(UINT type, wchar_t letter);
+    HTREEITEM DriveItem(wchar_t letter) const;
+    void ApplyDriveFacts(HTREEITEM drive, const DriveFacts& facts, bool wantOpen);
+    // Waits, up to ms for all of them together, for the listings on their
+    // way of these items.
+    void WaitForListings(const std::vector<HTREEITEM>& items, DWORD ms, bool dropVanished);
     void RefreshDrives();
     void RelistExpandedFolders();
 
@@ -247,6 +254,8 @@ private:
         uint64_t ticket = 0;
         bool wantOpen = false;
         bool dropVanished = false;
+        // A drive's facts, not yet its listing.
+        bool driveFacts = false;
     };
     std::unordered_map<HTREEITEM, PendingListing> m_pendingListings;
     // Listed items whose opening, still wanted, comes in its own message.

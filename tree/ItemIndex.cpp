@@ -64,6 +64,20 @@ HTREEITEM ItemIndex::FindChild(HTREEITEM parent, std::wstring_view name) const
     return found == record->childByName.end() ? nullptr : found->second;
 }
 
+void ItemIndex::Rename(HTREEITEM item, const CString& text)
+{
+    auto found = m_records.find(item);
+    if (found == m_records.end())
+        return;
+    Record& parentRecord = found->second.parent == TVI_ROOT ? m_root : m_records.find(found->second.parent)->second;
+    const CString& old = found->second.text;
+    auto byName = parentRecord.childByName.find(std::wstring(old.GetString(), static_cast<size_t>(old.GetLength())));
+    if (byName != parentRecord.childByName.end() && byName->second == item)
+        parentRecord.childByName.erase(byName);
+    parentRecord.childByName.emplace(std::wstring(text.GetString(), static_cast<size_t>(text.GetLength())), item);
+    found->second.text = text;
+}
+
 void ItemIndex::Remove(HTREEITEM item)
 {
     auto found = m_records.find(item);

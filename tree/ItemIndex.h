@@ -20,6 +20,8 @@ public:
     // The item was just inserted as a child of parent (TVI_ROOT for a
     // drive), after the sibling named (TVI_FIRST, TVI_LAST or an item).
     void Add(HTREEITEM item, HTREEITEM parent, const CString& text, HTREEITEM after = TVI_LAST);
+    // The item's text was just changed (a drive's label came in).
+    void Rename(HTREEITEM item, const CString& text);
     // The item was just deleted, and with it everything below it.
     void Remove(HTREEITEM item);
 

@@ -89,6 +89,10 @@ void CFolderTreeCtrl::ApplyListing(const FolderListing& listing)
     const PendingListing pending = found->second;
     m_pendingListings.erase(found);
     const HTREEITEM item = listing.item;
+    if (listing.drive) {
+        ApplyDriveFacts(item, *listing.drive, pending.wantOpen);
+        return;
+    }
 
     // Existing children are matched through the index, so a folder of
     // thousands costs what its listing costs.

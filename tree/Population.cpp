@@ -38,31 +38,90 @@ void CFolderTreeCtrl::InitImageList()
 
 void CFolderTreeCtrl::InsertDrives()
 {
-    DWORD drives = GetLogicalDrives();
+    InsertDrives(GetLogicalDrives());
+}
+
+// Every new drive's item goes in at once, at its place in letter order, as
+// its letter alone; its type, label and root probe are asked on the listing
+// threads. Drives that answer within one wait, shared by all, get their
+// text, image and button before the tree is drawn, and their first level
+// in a second shared wait; a drive that answers later gets them when its
+// answer arrives. The window never waits on a drive that does not answer.
+void CFolderTreeCtrl::InsertDrives(DWORD letters, DWORD firstLevelWaitMs)
+{
+    std::vector<HTREEITEM> added;
+    HTREEITEM after = TVI_FIRST;
     for (int bit = 0; bit < 26; ++bit) {
-        if (!(drives & (1u << bit)))
+        if (!(letters & (1u << bit)))
             continue;
-        wchar_t root[] = {static_cast<wchar_t>(L'A' + bit), L':', L'\\', L'\0'};
-        InsertDrive(root);
+        const wchar_t letter = static_cast<wchar_t>(L'A' + bit);
+        if (HTREEITEM existing = DriveItem(letter)) {
+            after = existing;
+            continue;
+        }
+        const wchar_t text[] = {letter, L':', L'\0'};
+        HTREEITEM drive = InsertChildItem(TVI_ROOT, CString(text), kImageDriveFixed, kImageDriveFixed, false, after);
+        if (!drive)
+            continue;
+        after = drive;
+        const wchar_t root[] = {letter, L':', L'\\', L'\0'};
+        if (const uint64_t ticket = m_lister.RequestDriveFacts(drive, root))
+            m_pendingListings.emplace(drive, PendingListing{ticket, false, false, true});
+        added.push_back(drive);
     }
+    WaitForListings(added, kListingWaitMs, false);
+    std::vector<HTREEITEM> answered;
+    for (HTREEITEM drive : added) {
+        auto pending = m_pendingListings.find(drive);
+        if (pending == m_pendingListings.end() || !pending->second.driveFacts)
+            answered.push_back(drive);
+    }
+    WaitForListings(answered, firstLevelWaitMs, false);
+    ShowListingCursor();
 }
 
-void CFolderTreeCtrl::InsertDrive(const wchar_t* rootPath)
+HTREEITEM CFolderTreeCtrl::DriveItem(wchar_t letter) const
 {
-    PopulateChildren(FindOrInsertChild(DriveText(rootPath), TVI_ROOT));
+    for (HTREEITEM drive : ChildrenOf(TVI_ROOT)) {
+        if (!TextOf(drive).IsEmpty() && TextOf(drive)[0] == letter)
+            return drive;
+    }
+    return nullptr;
 }
 
-CString CFolderTreeCtrl::DriveText(const wchar_t* rootPath)
+void CFolderTreeCtrl::ApplyDriveFacts(HTREEITEM drive, const DriveFacts& facts, bool wantOpen)
 {
-    wchar_t label[kShortTextCapacity] = {};
+    const wchar_t letter = TextOf(drive)[0];
+    const CString text = DriveText(letter, facts.label);
+    const int image = DriveImage(facts.type, letter);
+    SetItem(drive, text, image, image, facts.hasSubfolders ? 1 : 0);
+    m_selection.Items().Rename(drive, text);
+    // The drive answers: its first level is listed now, and a press made
+    // while its facts were on their way still opens it.
+    ListChildren(drive, 0, false);
+    if (auto pending = m_pendingListings.find(drive); pending != m_pendingListings.end())
+        pending->second.wantOpen = wantOpen;
+}
+
+CString CFolderTreeCtrl::DriveText(wchar_t letter, const CString& label)
+{
     wchar_t text[kShortTextCapacity];
-    bool labelled = GetVolumeInformationW(rootPath, label, kShortTextCapacity, nullptr, nullptr, nullptr, nullptr,
-                                          0) &&
-                    label[0] != L'\0';
     // A label too long for the item text falls back to the plain letter.
-    if (!labelled || !FormatBounded(text, kShortTextCapacity, L"%lc: [%ls]", rootPath[0], label))
-        FormatBounded(text, kShortTextCapacity, L"%lc:", rootPath[0]);
+    if (label.IsEmpty() || !FormatBounded(text, kShortTextCapacity, L"%lc: [%ls]", letter, label.GetString()))
+        FormatBounded(text, kShortTextCapacity, L"%lc:", letter);
     return CString(text);
+}
+
+int CFolderTreeCtrl::DriveImage(UINT type, wchar_t letter)
+{
+    switch (type) {
+    case DRIVE_CDROM:
+        return kImageDriveCdrom;
+    case DRIVE_REMOVABLE:
+        return letter == L'A' ? kImageDriveFloppy : kImageDriveRemovable;
+    default:
+        return kImageDriveFixed;
+    }
 }
 
 HTREEITEM CFolderTreeCtrl::FindOrInsertChild(const CString& text, HTREEITEM parent)
@@ -71,37 +130,16 @@ HTREEITEM CFolderTreeCtrl::FindOrInsertChild(const CString& text, HTREEITEM pare
         return child;
     PathBuffer path;
     if (parent == TVI_ROOT) {
+        // A drive of the given text, without asking the drive of its type.
         FormatBounded(path, kPathCapacity, L"%lc:\\", text.IsEmpty() ? L'?' : text[0]);
-    } else {
-        // Room is kept for the backslash that ends the new item's own path.
-        PathBuffer parentPath;
-        if (!GetItemPath(parent, parentPath) ||
-            !FormatBounded(path, kPathCapacity - 1, L"%ls%ls", parentPath, text.GetString()))
-            return nullptr;
+        return InsertChildItem(TVI_ROOT, text, kImageDriveFixed, kImageDriveFixed, HasSubfolders(path));
     }
-    return InsertNewChild(text, parent, path);
-}
-
-// A child known to have no item yet, at the given path: the path is probed,
-// and the item gets the folder images or, for a drive, its drive type's.
-HTREEITEM CFolderTreeCtrl::InsertNewChild(const CString& text, HTREEITEM parent, const wchar_t* path, HTREEITEM after)
-{
-    bool hasSubfolders = HasSubfolders(path);
-    if (parent != TVI_ROOT)
-        return InsertChildItem(parent, text, kImageFolderClosed, kImageFolderOpen, hasSubfolders);
-
-    int image = kImageDriveFixed;
-    switch (GetDriveTypeW(path)) {
-    case DRIVE_CDROM:
-        image = kImageDriveCdrom;
-        break;
-    case DRIVE_REMOVABLE:
-        image = path[0] == L'A' ? kImageDriveFloppy : kImageDriveRemovable;
-        break;
-    default:
-        break;
-    }
-    return InsertChildItem(TVI_ROOT, text, image, image, hasSubfolders, after);
+    // Room is kept for the backslash that ends the new item's own path.
+    PathBuffer parentPath;
+    if (!GetItemPath(parent, parentPath) ||
+        !FormatBounded(path, kPathCapacity - 1, L"%ls%ls", parentPath, text.GetString()))
+        return nullptr;
+    return InsertChildItem(parent, text, kImageFolderClosed, kImageFolderOpen, HasSubfolders(path));
 }
 
 HTREEITEM CFolderTreeCtrl::InsertChildItem(HTREEITEM parent, const CString& text, int image, int selectedImage,

@@ -39,22 +39,9 @@ void CFolderTreeCtrl::RefreshDrives()
     for (HTREEITEM drive : gone)
         DeleteChildItem(drive);
 
-    HTREEITEM after = TVI_FIRST;
-    for (int bit = 0; bit < 26; ++bit) {
-        if (!(drives & (1u << bit)))
-            continue;
-        const wchar_t letter = static_cast<wchar_t>(L'A' + bit);
-        auto existing = std::find_if(ChildrenOf(TVI_ROOT).begin(), ChildrenOf(TVI_ROOT).end(),
-                                     [&](HTREEITEM drive) { return TextOf(drive)[0] == letter; });
-        if (existing != ChildrenOf(TVI_ROOT).end()) {
-            after = *existing;
-            continue;
-        }
-        wchar_t root[] = {letter, L':', L'\\', L'\0'};
-        HTREEITEM drive = InsertNewChild(DriveText(root), TVI_ROOT, root, after);
-        PopulateChildren(drive);
-        after = drive;
-    }
+    // The window is shown: a new drive's first level gets the one wait
+    // that every listing of F5 gets.
+    InsertDrives(drives, kListingWaitMs);
 }
 
 // Every folder whose children are shown is listed again, all at once on
@@ -76,12 +63,17 @@ void CFolderTreeCtrl::RelistExpandedFolders()
         const std::vector<HTREEITEM>& children = ChildrenOf(item);
         pending.insert(pending.end(), children.rbegin(), children.rend());
     }
+    WaitForListings(expanded, kListingWaitMs, true);
+}
+
+void CFolderTreeCtrl::WaitForListings(const std::vector<HTREEITEM>& items, DWORD ms, bool dropVanished)
+{
     const DWORD start = GetTickCount();
-    for (HTREEITEM item : expanded) {
+    for (HTREEITEM item : items) {
         const DWORD spent = GetTickCount() - start;
-        if (spent >= kListingWaitMs)
+        if (spent >= ms)
             break;
         if (IsListing(item))
-            ListChildren(item, kListingWaitMs - spent, true);
+            ListChildren(item, ms - spent, dropVanished);
     }
 }

@@ -317,6 +317,42 @@ TEST_F(ListingTest, AStartFolderWaitsForNoListingAndEndsTickedWhenItArrives)
     EXPECT_EQ(tree.GetSelectedPaths().size(), 1u);
 }
 
+// A drive whose root does not answer (its type, label and probe held, as a
+// disconnected share holds them) keeps no one waiting: every drive is in,
+// in letter order, that one as its bare letter without a button, and the
+// window answers. Its label, button and first level come when it answers.
+TEST(HeldDrive, ShowsAtOnceAsItsLetterAndGetsItsLabelAndButtonWhenItAnswers)
+{
+    auto gate = std::make_unique<ListingGate>();
+    gate->Hold(L"M:\\");
+    TreeWindow window;
+    CFolderTreeCtrl& tree = window.Tree();
+    tree.Lister().SetListingHook(&ListingGate::Hook, gate.get());
+    tree.InitImageList();
+    tree.InsertDrives();
+    std::wstring letters;
+    for (const std::wstring& text : window.ChildTexts(TVI_ROOT))
+        letters += text[0];
+    EXPECT_EQ(letters, L"ABCDMNPY");
+    HTREEITEM drive = window.Find({L"M:"});
+    ASSERT_NE(drive, nullptr) << "the held drive is not shown as its letter";
+    EXPECT_EQ(tree.GetItemChildrenFlag(drive), 0);
+    EXPECT_TRUE(tree.IsListing(drive));
+    EXPECT_NE(window.Find({L"A:", L"Disk"}), nullptr) << "the other drives waited for the held one";
+    EXPECT_TRUE(AnswersAnotherThread(tree.GetSafeHwnd()));
+
+    gate->Release();
+    for (const DWORD start = GetTickCount(); tree.HasPendingListings() && GetTickCount() - start < 20000;) {
+        Sleep(5);
+        PumpMessages();
+    }
+    EXPECT_EQ(window.Find({L"M:"}), nullptr);
+    ASSERT_EQ(window.Find({L"M: [System]"}), drive);
+    EXPECT_EQ(tree.GetItemChildrenFlag(drive), 1);
+    EXPECT_NE(window.Find({L"M: [System]", L"Windows"}), nullptr);
+    EXPECT_EQ(window.Path(window.Find({L"M: [System]", L"Data"})), L"M:\\Data\\");
+}
+
 // A ticked folder listed again after new subfolders appeared gets them
 // ticked, and marks nothing else: an existing child's marks, changed behind
 // the rules' back, stay as they were.
