@@ -118,10 +118,17 @@ void CFolderTreeCtrl::ApplyListing(const FolderListing& listing)
     }
 
     if (!fresh.empty() || !vanished.empty()) {
-        // Under an open item every insert would be drawn on its own.
+        // Under an open item every insert would be drawn on its own, and
+        // items that come or go would move the view (above it, or near its
+        // end, where the control scrolls back to stay full): the first
+        // visible item stays where it was, unless it went, for a listing
+        // that comes after F5 as for one within it.
         std::optional<RedrawPause> pause;
-        if (IsExpanded(item))
+        HTREEITEM firstVisible = nullptr;
+        if (IsExpanded(item)) {
             pause.emplace(*this);
+            firstVisible = GetFirstVisibleItem();
+        }
         for (HTREEITEM child : vanished)
             DeleteChildItem(child);
         // The new children take the marks the item gives them now: ticked
@@ -134,6 +141,8 @@ void CFolderTreeCtrl::ApplyListing(const FolderListing& listing)
             if (child && checked)
                 m_selection.MarkSubtree(child, true);
         }
+        if (firstVisible && m_selection.Items().Contains(firstVisible))
+            SelectSetFirstVisible(firstVisible);
     }
     if (!vanished.empty()) {
         // From a child the pass judges the item and everything above it. An
