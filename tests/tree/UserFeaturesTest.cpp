@@ -1,10 +1,12 @@
 #include "TreeWindow.h"
 
 #include "tests/support/TempTree.h"
+#include "tests/support/WalkGate.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -225,6 +227,45 @@ TEST_F(UserFeaturesTest, F5KeepsTheChildrenOfAFolderThatCannotBeListedAndDropsTh
     EXPECT_FALSE(tree.IsBold(folder)) << "nothing below the folder is ticked any more";
     EXPECT_FALSE(tree.IsBold(window.Find({L"P:"})));
     EXPECT_TRUE(Selected().empty());
+}
+
+// A walk held in a call that does not return, as on a share that stopped
+// answering: an untick, a tick elsewhere, F5 and the tree's end all go on
+// without it, and the other folder's total arrives meanwhile.
+TEST_F(UserFeaturesTest, AHeldWalkHoldsNoTickNoF5AndNotTheTreesEnd)
+{
+    WalkGate gate; // outlives the tree: the held thread still calls it
+    gate.Hold(work.Path(L"alpha\\"));
+    auto held = std::make_unique<TreeWindow>();
+    CFolderTreeCtrl& other = held->Tree();
+    other.SizeEngine().SetWalkHook(gate.Hook());
+    other.InsertDrives();
+    other.PopulateChildren(held->Find({L"P:"}));
+    HTREEITEM folder = held->Find({L"P:", name.c_str()});
+    ASSERT_NE(folder, nullptr);
+    other.PopulateChildren(folder);
+    HTREEITEM alpha = held->Find({L"P:", name.c_str(), L"alpha"});
+    HTREEITEM beta = held->Find({L"P:", name.c_str(), L"beta"});
+    ASSERT_NE(beta, nullptr);
+
+    other.ApplySelectionChange(alpha, true);
+    ASSERT_TRUE(gate.WaitUntilHeld(1));
+    other.ApplySelectionChange(alpha, false);
+    other.ApplySelectionChange(beta, true);
+    EXPECT_EQ(gate.Held(), 1) << "the tick went on only once the held call returned";
+    ASSERT_TRUE(other.SizeEngine().WaitForWorker(60000));
+    EXPECT_EQ(other.SizeEngine().GetTotal(), 24u);
+
+    other.Refresh();
+    EXPECT_EQ(gate.Held(), 1);
+    ASSERT_TRUE(other.SizeEngine().WaitForWorker(60000));
+    EXPECT_EQ(other.SizeEngine().GetTotal(), 24u);
+
+    DestroyWindow(held->Frame());
+    const DWORD start = GetTickCount();
+    held.reset();
+    EXPECT_LT(GetTickCount() - start, 2000u) << "the tree's end waited for the held walk";
+    EXPECT_EQ(gate.Held(), 1);
 }
 
 TEST_F(UserFeaturesTest, F5AddsSubfoldersTickedUnderATickedFolder)
