@@ -30,17 +30,27 @@ CSizeEngine::CSizeEngine() : m_run(std::make_shared<Run>()) {}
 
 CSizeEngine::~CSizeEngine()
 {
-    DropRun();
+    CancelAll();
     std::vector<HANDLE> workers;
-    for (const DroppedRun& dropped : m_dropped) {
-        dropped.run->threads.CancelBlockedCalls();
+    for (const DroppedRun& dropped : m_dropped)
         workers.push_back(dropped.worker.get());
-    }
     // WaitForMultipleObjects takes at most 64 handles; the stuck runs are
     // kept far fewer.
-    if (!workers.empty())
+    const DWORD spent = GetTickCount() - m_cancelledAt;
+    if (!workers.empty() && spent < kWalkShutdownWaitMs)
         WaitForMultipleObjects(static_cast<DWORD>(std::min<size_t>(workers.size(), MAXIMUM_WAIT_OBJECTS)),
-                               workers.data(), TRUE, kWalkShutdownWaitMs);
+                               workers.data(), TRUE, kWalkShutdownWaitMs - spent);
+}
+
+void CSizeEngine::CancelAll()
+{
+    if (m_cancelled)
+        return;
+    m_cancelled = true;
+    m_cancelledAt = GetTickCount();
+    DropRun();
+    for (const DroppedRun& dropped : m_dropped)
+        dropped.run->threads.CancelBlockedCalls();
 }
 
 void CSizeEngine::CancelRun()

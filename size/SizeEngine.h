@@ -26,8 +26,10 @@ constexpr int kWalkThreads = 4;
 // threads stay few however often the selection changes.
 constexpr size_t kMaxStuckRuns = 2;
 
-// How long closing waits for the walks it has cancelled.
-constexpr DWORD kWalkShutdownWaitMs = 1000;
+// How long closing waits for the walks it has cancelled: a walk stops
+// within milliseconds of its cancel unless a call holds it, and then no
+// wait would do (see kListingShutdownWaitMs).
+constexpr DWORD kWalkShutdownWaitMs = 500;
 
 // Measures the selected folders in the background, caching each folder's
 // size for as long as it stays selected.
@@ -47,6 +49,9 @@ public:
     // Cancels every run and waits at most kWalkShutdownWaitMs for them; a
     // thread still stuck is left to the process's end.
     ~CSizeEngine();
+    // What the destructor starts with, for an owner that lets several
+    // workers go at once: the bound of the wait runs from the first call.
+    void CancelAll();
     CSizeEngine(const CSizeEngine&) = delete;
     CSizeEngine& operator=(const CSizeEngine&) = delete;
 
@@ -124,4 +129,6 @@ private:
     WalkHook m_walkHook;
     FinishedNotice m_finishedNotice = nullptr;
     void* m_noticeContext = nullptr;
+    DWORD m_cancelledAt = 0;
+    bool m_cancelled = false;
 };

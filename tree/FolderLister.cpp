@@ -69,6 +69,23 @@ FolderLister::FolderLister() : m_shared(std::make_shared<Shared>()) {}
 
 FolderLister::~FolderLister()
 {
+    Cancel();
+    if (m_threads.empty())
+        return;
+    std::vector<HANDLE> threads;
+    for (const UniqueKernelHandle& thread : m_threads)
+        threads.push_back(thread.get());
+    const DWORD spent = GetTickCount() - m_cancelledAt;
+    if (spent < kListingShutdownWaitMs)
+        WaitForMultipleObjects(static_cast<DWORD>(threads.size()), threads.data(), TRUE, kListingShutdownWaitMs - spent);
+}
+
+void FolderLister::Cancel()
+{
+    if (m_cancelled)
+        return;
+    m_cancelled = true;
+    m_cancelledAt = GetTickCount();
     {
         std::lock_guard<std::mutex> lock(m_shared->mutex);
         m_shared->cancel = true;
@@ -76,16 +93,10 @@ FolderLister::~FolderLister()
         m_shared->hook = nullptr;
     }
     m_shared->changed.notify_all();
-    if (m_threads.empty())
-        return;
     // A listing blocked on a slow drive or a share is cancelled where the
     // system can cancel it; the wait stays bounded either way.
-    std::vector<HANDLE> threads;
-    for (const UniqueKernelHandle& thread : m_threads) {
+    for (const UniqueKernelHandle& thread : m_threads)
         CancelSynchronousIo(thread.get());
-        threads.push_back(thread.get());
-    }
-    WaitForMultipleObjects(static_cast<DWORD>(threads.size()), threads.data(), TRUE, kListingShutdownWaitMs);
 }
 
 void FolderLister::SetReadyNotice(ReadyNotice notice, void* context)

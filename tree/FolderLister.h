@@ -62,6 +62,9 @@ public:
     // stuck in a call that cannot be cancelled is left behind, with what it
     // uses, for the process's end to take.
     ~FolderLister();
+    // What the destructor starts with, for an owner that lets several
+    // workers go at once: the bound of the wait runs from the first call.
+    void Cancel();
     FolderLister(const FolderLister&) = delete;
     FolderLister& operator=(const FolderLister&) = delete;
 
@@ -93,6 +96,8 @@ private:
 
     std::shared_ptr<Shared> m_shared;
     std::vector<UniqueKernelHandle> m_threads;
+    DWORD m_cancelledAt = 0;
+    bool m_cancelled = false;
 };
 
 // Two listing threads: under Wine two probe a big folder 1.5-1.7x faster
@@ -109,5 +114,8 @@ constexpr DWORD kListingWaitMs = 100;
 // come in: at start, before the window shows.
 constexpr DWORD kDriveListingsWaitMs = 1000;
 
-// How long closing waits for listings that cancel cannot stop.
-constexpr DWORD kListingShutdownWaitMs = 1000;
+// How long closing waits for listings that cancel cannot stop. A listing
+// that can be cancelled stops within milliseconds; one held by a drive that
+// does not answer would not stop within any wait, and the process must end
+// well within a second of an idle close.
+constexpr DWORD kListingShutdownWaitMs = 500;

@@ -80,7 +80,9 @@ constexpr DWORD kFolderTreeStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_HSCROL
 class CFolderTreeCtrl : public CTreeCtrl, private MarkStore {
 public:
     CFolderTreeCtrl();
-    ~CFolderTreeCtrl() override = default;
+    // The walks and the listings are let go together, so the process waits
+    // for them one bound, not one after the other.
+    ~CFolderTreeCtrl() override;
 
     const MessageMap* GetMessageMap() const override;
 

@@ -13,6 +13,12 @@
 
 CFolderTreeCtrl::CFolderTreeCtrl() = default;
 
+CFolderTreeCtrl::~CFolderTreeCtrl()
+{
+    m_sizeEngine.CancelAll();
+    m_lister.Cancel();
+}
+
 // The listing and walking threads are told of their results through the
 // window handle as it is now, never through this object: its m_hWnd is
 // cleared on the window's thread when the window goes, and a walk that

@@ -117,10 +117,11 @@ def summary(path):
     them are ticked, read without the rest of the tree; None when no such
     item."""
     code, out = probe("item", *path)
-    match = re.search(r"^state=0x([0-9a-f]+) children=(\d+) ticked=(\d+)$", out, re.M)
+    match = re.search(r"^state=0x([0-9a-f]+) children=(\d+) ticked=(\d+) has_button=(\d)$", out, re.M)
     if code != 0 or not match:
         return None
-    return {"state": int(match.group(1), 16), "children": int(match.group(2)), "ticked": int(match.group(3))}
+    return {"state": int(match.group(1), 16), "children": int(match.group(2)), "ticked": int(match.group(3)),
+            "has_button": match.group(4) == "1"}
 
 
 def xdotool(*args):

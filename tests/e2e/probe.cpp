@@ -8,9 +8,15 @@
 //   probe items                 every tree item, depth first
 //   probe state                 the status line's text, then every tree item
 //   probe item TEXT...          one item, reached by its texts from the top: its
-//                               state and how many of its children are ticked
+//                               state, how many of its children are ticked,
+//                               and whether it has a button
 //   probe menu                  whether a popup menu is open
 //   probe post CAPTION MSG WPARAM   posts a message to the window
+//   probe stall MS              for MS milliseconds, sends the main window a
+//                               message every 20 ms, waiting for it to
+//                               appear first: when it first answered, the
+//                               longest wait for an answer after that, and
+//                               when it went (-1: it stayed)
 #include <windows.h>
 
 #include <commctrl.h>
@@ -103,6 +109,19 @@ std::wstring ItemText(HWND tree, HTREEITEM item, UINT* state)
     remote.Read(text, sizeof text - sizeof(wchar_t), sizeof(TVITEMW));
     *state = query.state;
     return text;
+}
+
+// cChildren as the control holds it: whether the item shows a button.
+int ChildrenFlag(HWND tree, HTREEITEM item)
+{
+    const RemoteBuffer& remote = Scratch(tree);
+    TVITEMW query{};
+    query.mask = TVIF_CHILDREN | TVIF_HANDLE;
+    query.hItem = item;
+    remote.Write(&query, sizeof query);
+    SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(remote.Address()));
+    remote.Read(&query, sizeof query);
+    return query.cChildren;
 }
 
 bool ItemRect(HWND tree, HTREEITEM item, RECT& rect)
@@ -223,7 +242,7 @@ void PrintItemSummary(HWND tree, HTREEITEM item)
             ++ticked;
     }
     UINT state = static_cast<UINT>(SendMessageW(tree, TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(item), 0xFFFFFFFF));
-    Print(L"state=0x%x children=%d ticked=%d\n", state, children, ticked);
+    Print(L"state=0x%x children=%d ticked=%d has_button=%d\n", state, children, ticked, ChildrenFlag(tree, item) ? 1 : 0);
 }
 
 void PrintWindow(HWND window)
@@ -250,6 +269,39 @@ BOOL CALLBACK PrintControl(HWND control, LPARAM)
     return TRUE;
 }
 
+// Every time is in milliseconds from the meter's start.
+int MeasureStalls(DWORD duration)
+{
+    constexpr DWORD kPeriodMs = 20;
+    const ULONGLONG start = GetTickCount64();
+    auto now = [&] { return static_cast<long long>(GetTickCount64() - start); };
+    long long firstAnswer = -1, gone = -1, longest = 0;
+    int answers = 0;
+    while (now() < duration) {
+        HWND main = MainWindow();
+        if (!main) {
+            if (firstAnswer >= 0) {
+                gone = now();
+                break;
+            }
+            Sleep(kPeriodMs);
+            continue;
+        }
+        const long long sent = now();
+        DWORD_PTR result = 0;
+        if (SendMessageTimeoutW(main, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &result)) {
+            ++answers;
+            if (firstAnswer < 0)
+                firstAnswer = now();
+            else
+                longest = std::max(longest, now() - sent);
+        }
+        Sleep(kPeriodMs);
+    }
+    Print(L"first_answer_ms=%lld stall_max_ms=%lld answers=%d gone_ms=%lld\n", firstAnswer, longest, answers, gone);
+    return 0;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -263,6 +315,11 @@ int wmain(int argc, wchar_t** argv)
             return 1;
         PrintWindow(window);
         return 0;
+    }
+    if (command == L"stall" && argc > 2) {
+        const int code = MeasureStalls(static_cast<DWORD>(wcstoul(argv[2], nullptr, 10)));
+        std::fflush(stdout);
+        return code;
     }
     HWND main = MainWindow();
     if (!main)

@@ -95,7 +95,7 @@ class StartAndShell(QuarvelWindow):
         self.assertTrue(settled_status(EMPTY_STATUS, timeout=5), status())
 
         tops = [entry["text"] for entry in items() if entry["depth"] == 0]
-        self.assertEqual(tops, ["C:", "K: [Data]", "L:", "Y:"])
+        self.assertEqual(tops, ["C:", "K: [Data]", "L:", "W:", "Y:"])
         k_children = []
         started = False
         for entry in items():

@@ -1,0 +1,186 @@
+#!/usr/bin/env python3
+"""End-to-end tests with a drive that stops answering: W: on a FUSE mirror
+(slowfs.py) whose chosen calls, made by quarvel's own threads, wait until the
+test lets them go, as on a share that dropped or a disk that sleeps. While
+the calls wait, the window must answer within 250 ms, measured from another
+process (probe.exe stall), and closing must end the process at most a second
+after an idle close would.
+
+Run by CTest from make test, which links W: in the e2e prefix to the mount
+point before the prefix's Wine server starts.
+"""
+import re
+import shutil
+import subprocess
+import sys
+import time
+import unittest
+
+from driver import (BUILD, ENV, PROBE_EXE, click, close_quarvel, item, items, probe, settled_status, start_quarvel,
+                    status, summary, wait_for, window, xdotool)
+from slowdrive import SlowDrive
+
+SLOW = BUILD / "fixtures" / "slow"
+LONGEST_STALL_MS = 250
+# Wine reads a drive's label once, when its server starts, before the
+# mirror is mounted: the drive shows as its letter.
+DRIVE = "W:"
+
+
+def make_source(root):
+    """W:\\ with Deep (ten folders of a 1000-byte file), Quick (a
+    2048-byte file) and Slow (two empty folders)."""
+    shutil.rmtree(root, ignore_errors=True)
+    root.mkdir(parents=True)
+    for index in range(10):
+        folder = root / "Deep" / f"d{index}"
+        folder.mkdir(parents=True)
+        (folder / "f.bin").write_bytes(b"\0" * 1000)
+    (root / "Quick").mkdir()
+    (root / "Quick" / "q.bin").write_bytes(b"\0" * 2048)
+    for name in ("one", "two"):
+        (root / "Slow" / name).mkdir(parents=True)
+
+
+class StallMeter:
+    """probe.exe stall in the background: sends the window a message every
+    20 ms and keeps the longest wait for an answer."""
+
+    def __init__(self, seconds):
+        self.process = subprocess.Popen(["wine", str(PROBE_EXE), "stall", str(int(seconds * 1000))], env=ENV,
+                                        stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.started = time.monotonic()
+
+    def result(self):
+        out, _ = self.process.communicate(timeout=120)
+        match = re.search(rb"first_answer_ms=(-?\d+) stall_max_ms=(-?\d+) answers=(\d+) gone_ms=(-?\d+)", out)
+        if not match:
+            raise AssertionError(f"the stall meter said {out!r}")
+        first, longest, answers, gone = map(int, match.groups())
+        return {"first": first, "longest": longest, "answers": answers, "gone": gone}
+
+
+class SlowDriveTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        make_source(SLOW / "src")
+
+    def setUp(self):
+        log = SLOW / "calls.log"
+        log.unlink(missing_ok=True)
+        self.drive = SlowDrive(SLOW / "src", SLOW / "mnt", SLOW / "control.json", log)
+        self.drive.start()
+        self.addCleanup(self.drive.stop)
+        self.process = None
+
+    def tearDown(self):
+        # Released first, so that a held call never keeps the process.
+        self.drive.release()
+        if self.process and self.process.poll() is None:
+            close_quarvel(self.process)
+
+    def start(self, *arguments):
+        self.process = start_quarvel(*arguments)
+        self.assertIsNotNone(wait_for(lambda: window("quarvel"), timeout=30), "the window quarvel did not appear")
+
+    def assert_answered(self, meter, what):
+        result = meter.result()
+        print(f"{what}: first answer after {result['first']} ms, longest stall {result['longest']} ms, "
+              f"{result['answers']} answers", file=sys.stderr)
+        self.assertGreater(result["answers"], 10, f"{what}: the window hardly answered: {result}")
+        self.assertLessEqual(result["longest"], LONGEST_STALL_MS, f"{what}: the window stalled: {result}")
+        return result
+
+    def expand(self, *path):
+        entry = wait_for(lambda: item(path), timeout=20)
+        self.assertIsNotNone(entry and entry["label"], f"item {path} is not shown")
+        click(entry["label"])
+        self.assertTrue(wait_for(lambda: (summary(path) or {}).get("children"), timeout=20), f"{path} never opened")
+
+    # Under Wine one folder is read at a time in a process, so while W:'s
+    # root holds a listing thread, the other drives' facts and listings may
+    # wait too: only the window's answers and W:'s own arrival are checked.
+    def test_the_window_shows_at_once_while_the_drive_root_waits_and_the_button_comes_later(self):
+        self.drive.hold("/")
+        meter = StallMeter(6)
+        self.process = start_quarvel()
+        time.sleep(4)
+        held_tops = [entry["text"] for entry in items() if entry["depth"] == 0]
+        self.assertIn(DRIVE, held_tops, "the held drive is not shown")
+        self.assertFalse(summary((DRIVE,))["has_button"], "the held drive has a button before it answered")
+        result = self.assert_answered(meter, "start with the root held")
+        self.assertLess(result["first"], 3000, f"the window waited for the held drive: {result}")
+        self.drive.release()
+        self.assertTrue(wait_for(lambda: summary((DRIVE,))["has_button"], timeout=20), "the button never came")
+        self.expand(DRIVE)
+        self.assertEqual(sorted(e["text"] for e in items() if e["depth"] == 1 and e["text"] in
+                                ("Deep", "Quick", "Slow")), ["Deep", "Quick", "Slow"])
+
+    def test_a_press_on_a_folder_whose_listing_waits(self):
+        self.start()
+        self.expand(DRIVE)
+        self.drive.hold("/Slow", below=True)
+        meter = StallMeter(4)
+        click(item((DRIVE, "Slow"))["label"])
+        time.sleep(3)
+        self.assertEqual(summary((DRIVE, "Slow"))["children"], 0, "the held listing came: no proof")
+        self.assert_answered(meter, "press on a held folder")
+        self.drive.release()
+        self.assertTrue(wait_for(lambda: (summary((DRIVE, "Slow")) or {}).get("children") == 2, timeout=20),
+                        "the folder's children never came")
+
+    def test_ticks_f5_and_close_during_a_held_walk(self):
+        # The idle close first, as the baseline of the held one.
+        self.start()
+        idle_close = self.closing_time()
+
+        self.start()
+        self.expand(DRIVE)
+        self.drive.hold("/Deep", ops=["opendir"], below=True)
+        meter = StallMeter(8)
+        click(item((DRIVE, "Deep"))["box"])
+        self.assertTrue(wait_for(lambda: (status() or "").startswith("1 selected"), timeout=5), status())
+        time.sleep(1)
+        click(item((DRIVE, "Deep"))["box"])
+        click(item((DRIVE, "Quick"))["box"])
+        # Under Wine one folder is read at a time in a process, so Quick's
+        # total waits for the held call: the tick itself must show.
+        self.assertTrue(wait_for(lambda: (status() or "").startswith("1 selected"), timeout=5), status())
+        time.sleep(0.3)
+        xdotool("key", "F5")
+        time.sleep(1)
+        click(item((DRIVE, "Deep"))["box"])
+        self.assertTrue(wait_for(lambda: (status() or "").startswith("2 selected"), timeout=5), status())
+        time.sleep(1)
+        self.assert_answered(meter, "ticks and F5 during a held walk")
+
+        held_close = self.closing_time()
+        print(f"close: {held_close:.2f} s to the process's end during the held walk, {idle_close:.2f} s idle",
+              file=sys.stderr)
+        self.assertLess(held_close, idle_close + 1.0,
+                        f"the held walk kept the process: {held_close:.2f} s against an idle close's {idle_close:.2f} s")
+
+    def closing_time(self):
+        """Seconds from a close request to the process's end."""
+        requested = time.monotonic()
+        probe("post", "quarvel", "0x0010", "0")  # WM_CLOSE
+        try:
+            self.assertEqual(self.process.wait(timeout=30), 0)
+        except subprocess.TimeoutExpired:
+            self.fail("the process did not end within 30 s of the close")
+        return time.monotonic() - requested
+
+    def test_a_folder_on_the_drive_named_on_the_command_line(self):
+        self.drive.hold("/Deep", below=True)
+        meter = StallMeter(5)
+        self.start("W:\\Deep\\d3")
+        time.sleep(3)
+        self.assertIsNone(item((DRIVE, "Deep", "d3")), "the held folder was found: no proof")
+        self.assert_answered(meter, "a held folder on the command line")
+        self.drive.release()
+        self.assertTrue(settled_status("1 selected folder(s)   0.98 KB", timeout=20), status())
+        self.assertEqual(item((DRIVE, "Deep", "d3"))["state"] & 0xF000, 0x2000)
+
+
+if __name__ == "__main__":
+    unittest.main()
