@@ -22,6 +22,7 @@ from slowdrive import SlowDrive
 
 SLOW = BUILD / "fixtures" / "slow"
 LONGEST_STALL_MS = 250
+WIDE_FOLDERS = 3000
 # Wine reads a drive's label once, when its server starts, before the
 # mirror is mounted: the drive shows as its letter.
 DRIVE = "W:"
@@ -29,7 +30,8 @@ DRIVE = "W:"
 
 def make_source(root):
     """W:\\ with Deep (ten folders of a 1000-byte file), Quick (a
-    2048-byte file) and Slow (two empty folders)."""
+    2048-byte file), Slow (two empty folders) and Wide (3,000 empty
+    folders)."""
     shutil.rmtree(root, ignore_errors=True)
     root.mkdir(parents=True)
     for index in range(10):
@@ -40,6 +42,8 @@ def make_source(root):
     (root / "Quick" / "q.bin").write_bytes(b"\0" * 2048)
     for name in ("one", "two"):
         (root / "Slow" / name).mkdir(parents=True)
+    for index in range(WIDE_FOLDERS):
+        (root / "Wide" / f"w{index:04d}").mkdir(parents=True)
 
 
 class StallMeter:
@@ -169,6 +173,28 @@ class SlowDriveTest(unittest.TestCase):
         except subprocess.TimeoutExpired:
             self.fail("the process did not end within 30 s of the close")
         return time.monotonic() - requested
+
+    def test_f5_keeps_the_children_and_ticks_of_a_folder_that_cannot_be_listed(self):
+        self.start()
+        self.expand(DRIVE)
+        self.expand(DRIVE, "Wide")
+        click(item((DRIVE, "Wide"))["box"])
+        wide = lambda: summary((DRIVE, "Wide"))
+        self.assertTrue(wait_for(lambda: wide()["ticked"] == WIDE_FOLDERS, timeout=30), wide())
+        # A listing that fails partway cannot be shown under Wine: it ends a
+        # directory read that fails with "no more files", as if complete
+        # (3,000 entries failing after the first request listed 1,115).
+        for what, errno in (("it cannot be opened", 13), ("opening it fails with an I/O error", 5)):
+            with self.subTest(what):
+                self.drive.fail("/Wide", errno)
+                xdotool("key", "F5")
+                # F5's listings are waited for up to 100 ms, and come later
+                # through their message: give them time.
+                time.sleep(3)
+                self.drive.release()
+                self.assertEqual(wide()["children"], WIDE_FOLDERS, f"F5 took children for vanished when {what}")
+                self.assertEqual(wide()["ticked"], WIDE_FOLDERS)
+                self.assertTrue(settled_status("1 selected folder(s)   ", timeout=10), status())
 
     def test_a_folder_on_the_drive_named_on_the_command_line(self):
         self.drive.hold("/Deep", below=True)
