@@ -3,12 +3,17 @@
 
 A seeded sequence of real X input (presses on boxes, labels and buttons,
 double-clicks, bursts of clicks, Space, keyboard expansion, context menus by
-mouse and by Shift+F10, pauses) on fixture drives of its own. The check keeps
-its own model of the marks every item should carry, worked out from the
-marks' rules and the action alone, never read from the program. After each
-action it waits for the status line the model predicts (the count of topmost
-ticks and the total reckoned natively on Linux from the folders the drive
-letters map to), and then holds every item's tick and bold to the model.
+mouse and by Shift+F10, F5, pauses) on fixture drives of its own, and of
+changes to the disk: folders that appear, vanish or are renamed, files added
+to or removed from ticked folders, and a folder whose listings fail for a
+while (S: is a FUSE mirror, slowfs.py, whose listings of that folder fail
+until a later action lets them go). The check keeps its own model of the
+marks every item should carry, worked out from the marks' rules and the
+action alone, never read from the program. After each action it waits for
+the status line the model predicts (the count of topmost ticks and the total
+reckoned natively on Linux from the folders the drive letters map to, each
+folder's size as it was when it was last measured), and then holds every
+item's tick and bold to the model.
 
 Run by scripts/stress (and, for one short sequence, by make test), which
 prepares the prefix, the fixture and the display:
@@ -20,34 +25,51 @@ A failure prints the seed, the step and the actions so far; the same seed and
 action count replay it.
 """
 import argparse
+import errno
 import os
 import random
 import re
+import shutil
+import subprocess
 import sys
 import time
 from pathlib import Path
 
 import driver
 from driver import click, format_size, probe, screenshot, window, xdotool
+from slowdrive import SlowDrive
 
 # The folder each drive letter of the stress prefix maps to.
 DOSDEVICES = driver.PREFIX / "dosdevices"
+FIXTURE = driver.BUILD / "fixtures" / "stress"
+# S: shows the source folder through the mirror mounted on the mount point.
+MIRROR_SOURCE, MIRROR_MOUNT, MIRROR_PRISTINE = FIXTURE / "s", FIXTURE / "s-mnt", FIXTURE / "s-pristine"
+# Thousands of folders side by side: the disk changes leave them be.
+UNCHANGED = "Many"
 
 STATUS = re.compile(r"^(\d+) selected folder\(s\)   (.*)$")
 
 
 def linux_folder(texts):
-    """The Linux folder behind an item reached by these texts from the top."""
+    """The Linux folder behind an item reached by these texts from the top:
+    for S:, the mirror's source, read without the mirror."""
     letter = texts[0][0].lower()
     folder = Path(os.path.realpath(DOSDEVICES / f"{letter}:"))
+    if folder == Path(os.path.realpath(MIRROR_MOUNT)):
+        folder = MIRROR_SOURCE
     return folder.joinpath(*texts[1:])
 
 
-def reckon(folder):
+def reckon(folder, failing=None):
     """Bytes below a folder by the walk's rules: every file's data length,
-    no folder link followed (the folder itself may be one)."""
+    no folder link followed (the folder itself may be one). A folder whose
+    listing fails counts nothing, and neither does anything below it: the
+    walk can list neither."""
     total = 0
-    for root, _dirs, files in os.walk(folder):
+    for root, dirs, files in os.walk(folder):
+        if failing and Path(root) == failing:
+            dirs.clear()
+            continue
         for name in files:
             try:
                 info = os.stat(os.path.join(root, name))
@@ -83,6 +105,11 @@ class Model:
 
     def __init__(self):
         self.ticked = {}
+        # The size of each topmost folder as the program measured it: when
+        # it became one of the selection, or at the last F5.
+        self.sizes = {}
+        # The folder (a path of texts) whose listings fail, if any.
+        self.failing = None
 
     def learn(self, paths):
         """Items shown for the first time arrive with their parent's mark:
@@ -109,6 +136,53 @@ class Model:
 
     def toggle(self, path):
         self.mark_subtree(path, not self.ticked[path])
+        self.forget_sizes_of_the_unselected()
+
+    def forget_sizes_of_the_unselected(self):
+        """Every change of the selection hands the program's cache the new
+        topmost folders: the sizes of those that stay are kept, the others
+        go, and a folder that comes back is measured again."""
+        topmost = set(self.topmost())
+        self.sizes = {path: size for path, size in self.sizes.items() if path in topmost}
+
+    def remove(self, path):
+        for p in [path] + self.below(path):
+            del self.ticked[p]
+
+    def judge_from(self, folder):
+        """The folder and each folder above it judged again after children
+        went. A folder is ticked when every child it has left is ticked;
+        one whose children have all gone keeps the tick it had, since
+        nothing below it says otherwise any more."""
+        for depth in range(len(folder), 0, -1):
+            parent = folder[:depth]
+            children = self.children(parent)
+            if children:
+                self.ticked[parent] = all(self.ticked[c] for c in children)
+
+    def refresh(self, relisted, on_disk):
+        """F5: each folder listed again (relisted, parents first) loses the
+        children no longer on disk and gains the new ones, which come with
+        the folder's tick as it stands before its own loss is judged; a
+        folder whose listing fails, or that is gone itself, keeps what it
+        shows. Sizes are measured again, from 0."""
+        changed = []
+        for folder in relisted:
+            names = on_disk(folder)
+            if folder not in self.ticked or folder == self.failing or names is None:
+                continue
+            gone = [child for child in self.children(folder) if child[-1] not in names]
+            for child in gone:
+                self.remove(child)
+            for name in sorted(names):
+                if folder + (name,) not in self.ticked:
+                    self.ticked[folder + (name,)] = self.ticked[folder]
+            if gone:
+                changed.append(folder)
+        for folder in changed:
+            if folder in self.ticked:
+                self.judge_from(folder)
+        self.sizes = {}
 
     def bold_paths(self):
         """Bold means ticked or something below is: every ticked item and
@@ -125,7 +199,11 @@ class Model:
 
     def status(self):
         topmost = self.topmost()
-        total = sum(reckon(linux_folder(path)) for path in topmost)
+        failing = linux_folder(self.failing) if self.failing else None
+        for path in topmost:
+            if path not in self.sizes:
+                self.sizes[path] = reckon(linux_folder(path), failing)
+        total = sum(self.sizes[path] for path in topmost)
         return f"{len(topmost)} selected folder(s)   {format_size(total)}"
 
     def differences(self, items):
@@ -147,15 +225,26 @@ class Model:
 class Run:
     """One started quarvel.exe and one seeded sequence of actions on it."""
 
-    def __init__(self, seed, actions, menu_commands, verbose=False):
+    def __init__(self, seed, actions, menu_commands, mirror, verbose=False):
         self.seed, self.count, self.random = seed, actions, random.Random(seed)
         self.verbose = verbose
         self.log = []
         self.menu_commands = menu_commands
+        self.mirror = mirror
         self.model = Model()
         self.marks_changed = False
+        # At most one change of the disk between two F5s: with two, the
+        # order in which F5's listings arrive could decide what a new
+        # folder's tick is.
+        self.changed_since_f5 = False
+        self.created = 0
 
     def start(self):
+        # Every seed starts from the same disk: the runs before changed it.
+        self.mirror.release()
+        shutil.rmtree(MIRROR_SOURCE, ignore_errors=True)
+        subprocess.run(["cp", "-a", "--sparse=always", str(MIRROR_PRISTINE), str(MIRROR_SOURCE)], check=True,
+                       timeout=120)
         self.process = driver.start_quarvel()
         self.main = driver.wait_for(lambda: window("quarvel"), timeout=30, step=0.1)
         if not self.main:
@@ -331,6 +420,98 @@ class Run:
         change = self.toggles(many["path"], 1) if follow in ("box", "space") else None
         return f"press label of 'Many', then {follow}", change
 
+    # The disk and F5.
+    @staticmethod
+    def changeable(path, root_too=False):
+        """A folder on the mirror that the disk changes may touch."""
+        return (path[0].startswith("S:") and (root_too or len(path) > 1) and UNCHANGED not in path[1:] and
+                os.path.isdir(linux_folder(path)))
+
+    def change_disk(self):
+        if self.changed_since_f5:
+            return None
+        # A walk whose figure already reads final may still be on its last
+        # empty folders: let it end before the disk changes under it.
+        time.sleep(0.5)
+        kind = self.random.choice(["appears", "appears", "vanishes", "renamed", "files"])
+        folders = sorted(p for p in self.model.ticked if self.changeable(p, root_too=kind == "appears"))
+        if kind == "files":
+            folders = [p for p in folders if self.model.ticked[p]] or folders
+        if not folders:
+            return None
+        path = self.random.choice(folders)
+        folder = linux_folder(path)
+        self.created += 1
+        if kind == "appears":
+            fresh = folder / f"new{self.created}"
+            fresh.mkdir()
+            for index in range(self.random.randint(1, 3)):
+                (fresh / f"f{index}.bin").write_bytes(b"\0" * self.random.randint(1, 5000))
+            words = f"{fresh.name} appears in {path[-1]!r}"
+        elif kind == "vanishes":
+            if folder.is_symlink():
+                folder.unlink()
+            else:
+                shutil.rmtree(folder)
+            words = f"{path[-1]!r} vanishes"
+        elif kind == "renamed":
+            folder.rename(folder.with_name(f"renamed{self.created}"))
+            words = f"{path[-1]!r} is renamed renamed{self.created}"
+        else:
+            files = sorted(entry for entry in folder.iterdir() if entry.is_file() and not entry.is_symlink())
+            if files and self.random.random() < 0.5:
+                gone = self.random.choice(files)
+                gone.unlink()
+                words = f"{gone.name} is removed from {path[-1]!r}"
+            else:
+                (folder / f"added{self.created}.bin").write_bytes(b"\0" * self.random.randint(1, 5000))
+                words = f"added{self.created}.bin is added to {path[-1]!r}"
+        self.changed_since_f5 = True
+        return f"the disk changes: {words}", None
+
+    @staticmethod
+    def on_disk(folder):
+        """The subfolders a listing of the folder shows now, or None when it
+        cannot be listed (it is gone): the program then keeps its items."""
+        linux = linux_folder(folder)
+        if not linux.is_dir():
+            return None
+        return {entry.name for entry in linux.iterdir() if entry.is_dir()}
+
+    def refresh(self):
+        """F5 in the tree. What it lists again is every open folder whose
+        ancestors are all open, the drives among them, parents first."""
+        _line, found = self.read()
+        parents, paths = tree_of(found)
+        open_items = set()
+        for index, entry in enumerate(found):
+            if entry["state"] & 0x20 and (parents[index] is None or parents[index] in open_items):
+                open_items.add(index)
+        relisted = [tuple(paths[index]) for index in sorted(open_items)]
+        xdotool("key", "F5")
+        self.changed_since_f5 = False
+        return "F5", lambda: self.model.refresh(relisted, self.on_disk)
+
+    def fail_listing(self):
+        if self.model.failing:
+            return None
+        folders = sorted(p for p in self.model.ticked
+                         if self.changeable(p) and not linux_folder(p).is_symlink())
+        if not folders:
+            return None
+        path = self.random.choice(folders)
+        code = self.random.choice([errno.EIO, errno.EACCES])
+        self.mirror.fail("/" + "/".join(path[1:]), code)
+        self.model.failing = path
+        return f"listings of {path[-1]!r} fail with {errno.errorcode[code]}", None
+
+    def let_go(self):
+        if not self.model.failing:
+            return None
+        self.mirror.release()
+        path, self.model.failing = self.model.failing, None
+        return f"listings of {path[-1]!r} work again", None
+
     def pause(self):
         seconds = self.random.choice([0.2, 0.5, 1.0, 2.0])
         time.sleep(seconds)
@@ -339,7 +520,8 @@ class Run:
     def step(self):
         actions = [(lambda: self.press("box"), 5), (lambda: self.press("label"), 4),
                    (lambda: self.press("button"), 2), (self.double_click, 2), (self.burst, 1), (self.key, 4),
-                   (self.right_press_menu, 2), (self.keyboard_menu, 1), (self.while_listing, 1), (self.pause, 1)]
+                   (self.right_press_menu, 2), (self.keyboard_menu, 1), (self.while_listing, 1), (self.pause, 1),
+                   (self.change_disk, 3), (self.refresh, 2), (self.fail_listing, 1), (self.let_go, 1)]
         while True:
             action = self.random.choices([a for a, _ in actions], weights=[w for _, w in actions])[0]
             done = action()
@@ -401,10 +583,19 @@ def main():
     parser.add_argument("--verbose", action="store_true", help="print each action as it is made")
     options = parser.parse_args()
     commands = options.menu_commands.split(",")
+    mirror = SlowDrive(MIRROR_SOURCE, MIRROR_MOUNT, FIXTURE / "control.json")
+    mirror.start()
+    try:
+        return run_seeds(options, commands, mirror)
+    finally:
+        mirror.stop()
+
+
+def run_seeds(options, commands, mirror):
     deadline = time.monotonic() + options.minutes * 60
     seed, seeds, actions = options.seed, 0, 0
     while True:
-        report = Run(seed, options.actions, commands, options.verbose).run()
+        report = Run(seed, options.actions, commands, mirror, options.verbose).run()
         seeds += 1
         actions += options.actions
         if report:
