@@ -145,12 +145,19 @@ TEST_F(UserFeaturesTest, F5CountsAFileAddedBelowATickedFolder)
 
 TEST_F(UserFeaturesTest, F5RemovesAVanishedFolderWithItsSubtreeAndFixesTheMarks)
 {
+    // More than a window of open items below the work folder, so that the
+    // control never scrolls back to stay full as items go (other tests add
+    // and remove folders on P: meanwhile): where the view stays is F5's.
+    for (int pad = 0; pad < 40; ++pad)
+        work.Folder(L"beta\\pad" + std::to_wstring(pad));
     HTREEITEM folder = Item(nullptr);
     tree.PopulateChildren(folder);
     tree.Expand(folder, TVE_EXPAND);
     HTREEITEM alpha = Item(L"alpha");
     tree.PopulateChildren(alpha);
     tree.Expand(alpha, TVE_EXPAND);
+    tree.PopulateChildren(Item(L"beta"));
+    tree.Expand(Item(L"beta"), TVE_EXPAND);
     tree.ApplySelectionChange(alpha, true);
     tree.ApplySelectionChange(Item(L"beta"), true);
     tree.SelectItem(alpha);
