@@ -4,18 +4,33 @@
 #include "framework/ComApartment.h"
 
 #include <commctrl.h>
-#include <shellapi.h>
+
+#include <string>
 
 std::vector<CString> CommandLineArguments(const wchar_t* commandLine)
 {
     std::vector<CString> arguments;
-    int count = 0;
-    LPWSTR* words = CommandLineToArgvW(commandLine, &count);
-    if (!words)
+    if (!commandLine)
         return arguments;
-    for (int index = 1; index < count; ++index)
-        arguments.emplace_back(words[index]);
-    LocalFree(words);
+    bool programName = true;
+    const wchar_t* next = commandLine;
+    while (*next) {
+        while (*next == L' ' || *next == L'\t')
+            ++next;
+        if (!*next)
+            break;
+        std::wstring word;
+        bool quoted = false;
+        for (; *next && (quoted || (*next != L' ' && *next != L'\t')); ++next) {
+            if (*next == L'"')
+                quoted = !quoted;
+            else
+                word += *next;
+        }
+        if (!programName && !word.empty())
+            arguments.emplace_back(word.c_str());
+        programName = false;
+    }
     return arguments;
 }
 

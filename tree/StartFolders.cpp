@@ -12,12 +12,6 @@ namespace {
 bool FullFolderPath(const CString& argument, std::wstring& folder)
 {
     std::wstring path(argument.GetString(), static_cast<size_t>(argument.GetLength()));
-    // A quoted path that ends in a backslash ("C:\", as Explorer's Send to
-    // passes a drive) reaches the program as C:" : the backslash escaped the
-    // closing quote, and is gone. Both are put back as they were meant.
-    if (!path.empty() && path.back() == L'"') {
-        path.back() = L'\\';
-    }
     if (path.starts_with(L"\\\\?\\") && path.size() >= 6 && path[5] == L':')
         path.erase(0, 4);
     if (path.empty())

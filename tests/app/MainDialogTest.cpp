@@ -233,18 +233,34 @@ TEST(MinimisedIconPosition, CentredWithSignedHalving)
     }
 }
 
-TEST(CommandLineArguments, QuotesHoldSpacesAndTheProgramNameIsLeftOut)
+// As Windows hands a command line over: quotes group, a backslash is
+// itself, the program's name (quoted or not) is left out.
+TEST(CommandLineArguments, QuotesOnlyGroupAndBackslashesStayAsTheyAre)
 {
-    std::vector<CString> arguments =
-        CommandLineArguments(L"\"C:\\Program Files\\quarvel.exe\" \"K:\\My Files\" K:/Media \\\\?\\K:\\Docs\\");
-    ASSERT_EQ(arguments.size(), 3u);
-    EXPECT_EQ(arguments[0], L"K:\\My Files");
-    EXPECT_EQ(arguments[1], L"K:/Media");
-    EXPECT_EQ(arguments[2], L"\\\\?\\K:\\Docs\\");
-    EXPECT_TRUE(CommandLineArguments(L"quarvel.exe").empty());
-    // A backslash before the closing quote escapes it: the backslash goes,
-    // the quote stays.
-    EXPECT_EQ(CommandLineArguments(L"quarvel.exe \"K:\\\"")[0], L"K:\"");
+    struct Case {
+        const wchar_t* commandLine;
+        std::vector<std::wstring> arguments;
+    };
+    const Case cases[] = {
+        {LR"("C:\Program Files\quarvel.exe" "K:\My Files" K:/Media \\?\K:\Docs\)",
+         {LR"(K:\My Files)", L"K:/Media", LR"(\\?\K:\Docs\)"}},
+        {LR"(quarvel.exe)", {}},
+        {LR"(quarvel.exe "C:\" "D:\")", {LR"(C:\)", LR"(D:\)"}},
+        {LR"(quarvel.exe "P:\" "P:\My Folder")", {LR"(P:\)", LR"(P:\My Folder)"}},
+        {LR"(quarvel.exe "C:\" D:\Data)", {LR"(C:\)", LR"(D:\Data)"}},
+        {LR"(quarvel.exe C:\a\ "D:\b c\\")", {LR"(C:\a\)", LR"(D:\b c\\)"}},
+        {LR"(quarvel.exe "" K:\Docs)", {LR"(K:\Docs)"}},
+        {LR"(quarvel.exe \\server\share\folder "\\server\my share\")",
+         {LR"(\\server\share\folder)", LR"(\\server\my share\)"}},
+        {L"quarvel.exe\tK:\\Docs  \t K:\\Media", {L"K:\\Docs", L"K:\\Media"}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(test.commandLine)));
+        std::vector<std::wstring> arguments;
+        for (const CString& argument : CommandLineArguments(test.commandLine))
+            arguments.emplace_back(argument.GetString());
+        EXPECT_EQ(arguments, test.arguments);
+    }
 }
 
 } // namespace

@@ -207,10 +207,15 @@ class Model:
         return f"{len(topmost)} selected folder(s)   {format_size(total)}"
 
     def differences(self, items):
-        """Every item whose tick or bold differs from the model's."""
+        """Every item whose tick or bold differs from the model's, and every
+        item the model keeps that the tree no longer shows."""
         found = []
         bold_paths = self.bold_paths()
         _parents, paths = tree_of(items)
+        shown = set(map(tuple, paths))
+        for path in sorted(set(self.ticked) - shown):
+            found.append(f"{chr(92).join(path)} is gone from the tree, expected "
+                         f"{'ticked' if self.ticked[path] else 'unticked'}")
         for entry, path in zip(items, map(tuple, paths)):
             name = "\\".join(path)
             if ticked(entry) != self.ticked[path]:
@@ -493,13 +498,17 @@ class Run:
         return "F5", lambda: self.model.refresh(relisted, self.on_disk)
 
     def fail_listing(self):
+        """Listings of a folder the tree has listed start to fail; open
+        ones are likelier, since F5 lists those again."""
         if self.model.failing:
             return None
-        folders = sorted(p for p in self.model.ticked
-                         if self.changeable(p) and not linux_folder(p).is_symlink())
+        _line, found = self.read()
+        open_paths = {entry["path"] for entry in found if entry["state"] & 0x20}
+        folders = sorted(p for p in self.model.ticked if self.model.children(p) and self.changeable(p) and
+                         not linux_folder(p).is_symlink())
         if not folders:
             return None
-        path = self.random.choice(folders)
+        path = self.random.choices(folders, weights=[4 if p in open_paths else 1 for p in folders])[0]
         code = self.random.choice([errno.EIO, errno.EACCES])
         self.mirror.fail("/" + "/".join(path[1:]), code)
         self.model.failing = path
@@ -521,7 +530,7 @@ class Run:
         actions = [(lambda: self.press("box"), 5), (lambda: self.press("label"), 4),
                    (lambda: self.press("button"), 2), (self.double_click, 2), (self.burst, 1), (self.key, 4),
                    (self.right_press_menu, 2), (self.keyboard_menu, 1), (self.while_listing, 1), (self.pause, 1),
-                   (self.change_disk, 3), (self.refresh, 2), (self.fail_listing, 1), (self.let_go, 1)]
+                   (self.change_disk, 3), (self.refresh, 3), (self.fail_listing, 2), (self.let_go, 1)]
         while True:
             action = self.random.choices([a for a, _ in actions], weights=[w for _, w in actions])[0]
             done = action()

@@ -326,15 +326,12 @@ TEST_F(UserFeaturesTest, FoldersNamedAsOnACommandLineEndTicked)
                                                      work.Path(L"gamma\\")}));
 }
 
-// "P:\folder\" on a command line reaches the program as P:\folder" (the
-// backslash escapes the closing quote and goes); it still names the folder,
-// and "P:\" the drive.
-TEST_F(UserFeaturesTest, AQuotedFolderEndingInABackslashIsTicked)
+// A folder and a drive as Send to passes them, with their final backslash.
+TEST_F(UserFeaturesTest, AFolderAndADriveWithTheirFinalBackslashAreTicked)
 {
-    std::vector<CString> arguments{CString((work.Path(L"gamma") + L"\"").c_str())};
-    EXPECT_TRUE(TickAndResolve(arguments).empty());
+    EXPECT_TRUE(TickAndResolve({CString(work.Path(L"gamma\\").c_str())}).empty());
     EXPECT_TRUE(tree.IsChecked(Item(L"gamma")));
-    EXPECT_TRUE(TickAndResolve({CString(L"P:\"")}).empty());
+    EXPECT_TRUE(TickAndResolve({CString(L"P:\\")}).empty());
     EXPECT_TRUE(tree.IsChecked(window.Find({L"P:"})));
 }
 
