@@ -439,6 +439,26 @@ class Release(unittest.TestCase):
         screenshot("dist-exe.png", shown["rect"])
         self.assertEqual(close_quarvel(process), 0)
 
+    def test_the_release_builds_the_same_twice(self):
+        """Two builds of the same source, a source touched in between so the
+        exe is compiled and linked again, pack to the same zip."""
+        root = Path(__file__).resolve().parents[2]
+
+        def release_sum():
+            subprocess.run([str(root / "scripts" / "dist")], check=True, timeout=300, stdout=subprocess.DEVNULL,
+                           env=dict(os.environ, QUARVEL_BUILD=str(BUILD)))
+            sums = list((BUILD / "dist").glob("quarvel-*-win32.zip.sha256"))
+            self.assertEqual(len(sums), 1, sums)
+            return sums[0].read_text().split()[0]
+
+        first = release_sum()
+        exe = BUILD / "app" / "quarvel.exe"
+        linked = exe.stat().st_mtime_ns
+        (root / "app" / "Main.cpp").touch()
+        second = release_sum()
+        self.assertNotEqual(exe.stat().st_mtime_ns, linked, "the exe was not linked again: no proof")
+        self.assertEqual(first, second, "the same source packed to another zip")
+
 
 if __name__ == "__main__":
     unittest.main()
