@@ -499,13 +499,17 @@ class Run:
 
     def fail_listing(self):
         """Listings of a folder the tree has listed start to fail; open
-        ones are likelier, since F5 lists those again."""
+        ones are likelier, since F5 lists those again. Never the target of
+        a folder link: Wine then leaves the link out of its folder's
+        listing (it cannot tell the link leads to a folder), where Windows
+        lists the link from its own entry."""
         if self.model.failing:
             return None
         _line, found = self.read()
         open_paths = {entry["path"] for entry in found if entry["state"] & 0x20}
+        targets = {Path(os.path.realpath(link)) for link in MIRROR_SOURCE.rglob("*") if link.is_symlink()}
         folders = sorted(p for p in self.model.ticked if self.model.children(p) and self.changeable(p) and
-                         not linux_folder(p).is_symlink())
+                         not linux_folder(p).is_symlink() and Path(os.path.realpath(linux_folder(p))) not in targets)
         if not folders:
             return None
         path = self.random.choices(folders, weights=[4 if p in open_paths else 1 for p in folders])[0]
