@@ -176,8 +176,6 @@ private:
     // the one on its way; dropVanished: children it no longer holds are
     // deleted) and waits up to waitMs; true when the children are in.
     bool ListChildren(HTREEITEM item, DWORD waitMs, bool dropVanished);
-    // For the command line, which needs each level before the next.
-    void PopulateChildrenNow(HTREEITEM item);
     void ApplyReadyListings();
     void ApplyListing(const FolderListing& listing);
     LRESULT OnListingReady(WPARAM, LPARAM);

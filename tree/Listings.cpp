@@ -36,11 +36,6 @@ void CFolderTreeCtrl::PopulateChildren(HTREEITEM item)
     ListChildren(item, kListingWaitMs, false);
 }
 
-void CFolderTreeCtrl::PopulateChildrenNow(HTREEITEM item)
-{
-    ListChildren(item, INFINITE, false);
-}
-
 bool CFolderTreeCtrl::ListChildren(HTREEITEM item, DWORD waitMs, bool dropVanished)
 {
     if (!item || !m_selection.Items().Contains(item))
