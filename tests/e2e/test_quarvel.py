@@ -9,6 +9,7 @@ fixture drives K: [Data] and L: and a display of its own.
 import os
 import re
 import shutil
+import struct
 import subprocess
 import time
 import unittest
@@ -438,6 +439,23 @@ class Release(unittest.TestCase):
         self.assertIsNotNone(shown, "the exe from the zip showed no window")
         screenshot("dist-exe.png", shown["rect"])
         self.assertEqual(close_quarvel(process), 0)
+
+    def test_the_exe_is_hardened(self):
+        """Its header asks for a random base and no executable data, and the
+        32-bit image for no SEH handlers; stack canaries are in."""
+        image = (BUILD / "app" / "quarvel.exe").read_bytes()
+        header = struct.unpack_from("<I", image, 0x3C)[0]
+        self.assertEqual(image[header:header + 4], b"PE\0\0")
+        optional = header + 4 + 20
+        magic = struct.unpack_from("<H", image, optional)[0]
+        characteristics = struct.unpack_from("<H", image, optional + 70)[0]
+        dynamic_base, nx_compat, no_seh, high_entropy_va = 0x40, 0x100, 0x400, 0x20
+        wanted = dynamic_base | nx_compat | (no_seh if magic == 0x10B else high_entropy_va)
+        self.assertEqual(characteristics & wanted, wanted, f"DllCharacteristics 0x{characteristics:04x}")
+        nm = "i686-w64-mingw32-nm" if magic == 0x10B else "x86_64-w64-mingw32-nm"
+        symbols = subprocess.run([nm, str(BUILD / "app" / "quarvel.exe")], capture_output=True, text=True,
+                                 check=True, timeout=60).stdout
+        self.assertRegex(symbols, r"\b_*stack_chk_fail\b", "no stack protector in the exe")
 
     def test_the_release_builds_the_same_twice(self):
         """Two builds of the same source, a source touched in between so the
