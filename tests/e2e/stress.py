@@ -432,12 +432,18 @@ class Run:
         return (path[0].startswith("S:") and (root_too or len(path) > 1) and UNCHANGED not in path[1:] and
                 os.path.isdir(linux_folder(path)))
 
+    def walk_ended(self):
+        """Whether the walk has ended, not only its figure: a walk whose
+        total already reads final may still be going through empty folders
+        (Many's thousands), and its line says "counting…" only from the
+        first refresh after it is 800 ms old. Past two refreshes, a line
+        without that word that still reads as predicted is final."""
+        time.sleep(2 * 0.8 + 0.2)
+        return not self.expect()
+
     def change_disk(self):
-        if self.changed_since_f5:
+        if self.changed_since_f5 or not self.walk_ended():
             return None
-        # A walk whose figure already reads final may still be on its last
-        # empty folders: let it end before the disk changes under it.
-        time.sleep(0.5)
         kind = self.random.choice(["appears", "appears", "vanishes", "renamed", "files"])
         folders = sorted(p for p in self.model.ticked if self.changeable(p, root_too=kind == "appears"))
         if kind == "files":
@@ -503,7 +509,7 @@ class Run:
         a folder link: Wine then leaves the link out of its folder's
         listing (it cannot tell the link leads to a folder), where Windows
         lists the link from its own entry."""
-        if self.model.failing:
+        if self.model.failing or not self.walk_ended():
             return None
         _line, found = self.read()
         open_paths = {entry["path"] for entry in found if entry["state"] & 0x20}
@@ -519,7 +525,7 @@ class Run:
         return f"listings of {path[-1]!r} fail with {errno.errorcode[code]}", None
 
     def let_go(self):
-        if not self.model.failing:
+        if not self.model.failing or not self.walk_ended():
             return None
         self.mirror.release()
         path, self.model.failing = self.model.failing, None
