@@ -2,6 +2,7 @@
 
 #include "app/AboutDlg.h"
 #include "framework/PaintDC.h"
+#include "framework/VisibleText.h"
 #include "res/resource.h"
 
 POINT MinimisedIconPosition(int clientWidth, int clientHeight, int iconWidth, int iconHeight)
@@ -83,7 +84,7 @@ void CquarvelDlg::TellMissing(const std::vector<CString>& missing)
     text.LoadString(IDS_NO_SUCH_FOLDERS);
     for (const CString& folder : missing) {
         text += L"\n";
-        text += folder;
+        text += VisibleText(folder);
     }
     MessageBoxW(m_hWnd, text, L"quarvel", MB_OK | MB_ICONWARNING);
 }

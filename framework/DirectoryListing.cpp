@@ -25,6 +25,18 @@ bool IsDotEntry(std::wstring_view name)
     return name == L"." || name == L"..";
 }
 
+bool IsPlainName(std::wstring_view name)
+{
+    return !name.empty() && name.find_first_of(std::wstring_view(L"\\/:\0", 4)) == std::wstring_view::npos;
+}
+
+bool IsLinkEntry(DWORD attributes, DWORD reparseTag)
+{
+    if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        return false;
+    return reparseTag == 0 || IsReparseTagNameSurrogate(reparseTag);
+}
+
 bool DirectoryListing::Open(std::wstring_view folder, DWORD flags)
 {
     std::wstring pattern = ListingPattern(folder);
@@ -49,7 +61,7 @@ const WIN32_FIND_DATAW* DirectoryListing::Next()
             m_search.reset();
             return nullptr;
         }
-        if (!IsDotEntry(m_entry.cFileName))
+        if (!IsDotEntry(m_entry.cFileName) && IsPlainName(m_entry.cFileName))
             return &m_entry;
     }
 }

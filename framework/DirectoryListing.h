@@ -19,8 +19,21 @@ std::wstring ListingPattern(std::wstring_view folder);
 // "." and "..", which listings report in every folder but a drive root.
 bool IsDotEntry(std::wstring_view name);
 
+// Whether a listed name can stand as one name in a path: not empty, and
+// without "\", "/", ":" or NUL. No Windows file system allows those, but a
+// server that misbehaves can send them, and joined to a path such a name
+// would name another file (a parent, a stream, a shorter name).
+bool IsPlainName(std::wstring_view name);
+
+// Whether a listed entry is a link (a symbolic link, a junction, a mount
+// point: a reparse tag that redirects to another name, or a tag the
+// platform does not report). A link is never opened or followed: it can
+// lead to another server, which would be handed the user's credentials, or
+// back into a tree already counted.
+bool IsLinkEntry(DWORD attributes, DWORD reparseTag);
+
 // The entries of one folder in the file system's order, without "." and
-// "..". Owns its search, closed on every way out. Short names are never
+// ".." and without names that are not plain (they are passed over). Owns its search, closed on every way out. Short names are never
 // asked for; flags are FindFirstFileExW's additional flags (such as
 // FIND_FIRST_EX_LARGE_FETCH).
 class DirectoryListing {

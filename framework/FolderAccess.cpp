@@ -1,6 +1,7 @@
 #include "framework/FolderAccess.h"
 
 #include "framework/DirectoryListing.h"
+#include "framework/DirectoryQueryReply.h"
 #include "framework/UniqueHandle.h"
 
 #include <windows.h>
@@ -139,20 +140,20 @@ bool HoldsEnterableSubfolder(HANDLE folder, const wchar_t* path)
     for (;;) {
         IO_STATUS_BLOCK io{};
         NTSTATUS status = NtQueryDirectoryFile(folder, nullptr, nullptr, nullptr, &io, buffer, sizeof buffer,
-                                               FileDirectoryInformation, FALSE, nullptr, restart);
+                                               FileFullDirectoryInformation, FALSE, nullptr, restart);
         restart = FALSE;
         if (!NT_SUCCESS(status))
             return false; // the end of the listing, or a folder that stopped answering
-        for (ULONG offset = 0;;) {
-            const auto* entry = reinterpret_cast<const FILE_DIRECTORY_INFORMATION*>(buffer + offset);
-            std::wstring_view name(entry->FileName, entry->FileNameLength / sizeof(wchar_t));
-            if ((entry->FileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !name.empty() && !IsDotEntry(name) &&
-                CanEnterListedFolder(folder, entryPath, folderLength, name))
-                return true;
-            if (entry->NextEntryOffset == 0)
-                break;
-            offset += entry->NextEntryOffset;
+        DirectoryQueryReply reply(buffer, std::min<size_t>(io.Information, sizeof buffer));
+        while (const FILE_FULL_DIR_INFORMATION* entry = reply.Next()) {
+            std::wstring_view name = EntryName(*entry);
+            if ((entry->FileAttributes & FILE_ATTRIBUTE_DIRECTORY) && IsPlainName(name) && !IsDotEntry(name) &&
+                (IsLinkEntry(entry->FileAttributes, entry->EaSize) ||
+                 CanEnterListedFolder(folder, entryPath, folderLength, name)))
+                return true; // a link is an item of its own, shown without being opened
         }
+        if (!reply.IsIntact())
+            return false; // a reply that does not hold together ends the listing, as a failed one
     }
 }
 

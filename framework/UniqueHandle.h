@@ -55,6 +55,14 @@ struct KernelHandleTraits {
     static void Close(pointer value) { CloseHandle(value); }
 };
 
+// CreateFileW's handles, whose failure is INVALID_HANDLE_VALUE.
+struct FileHandleTraits {
+    using pointer = HANDLE;
+    static pointer Invalid() { return INVALID_HANDLE_VALUE; }
+    static void Close(pointer value) { CloseHandle(value); }
+};
+
 using UniqueFindHandle = UniqueHandle<FindHandleTraits>;
+using UniqueFileHandle = UniqueHandle<FileHandleTraits>;
 // Threads, events, files and other handles that CloseHandle releases.
 using UniqueKernelHandle = UniqueHandle<KernelHandleTraits>;

@@ -3,6 +3,7 @@
 #include "framework/DirectoryListing.h"
 #include "framework/UniqueHandle.h"
 #include "framework/Wow64RedirectionOff.h"
+#include "size/SaturatingSum.h"
 #include "size/WalkStep.h"
 
 #include <optional>
@@ -122,7 +123,7 @@ void FolderWalk::WalkFrom(std::wstring prefix)
     uint64_t files = 0;
     auto flush = [&] {
         if (sum)
-            m_total.fetch_add(sum);
+            AddSaturating(m_total, sum);
         if (files)
             m_files.fetch_add(files);
         sum = 0;
@@ -147,7 +148,7 @@ void FolderWalk::WalkFrom(std::wstring prefix)
         case WalkStep::PassOver:
             continue;
         case WalkStep::Add:
-            sum += DataLength(*entry);
+            sum = SaturatingAdd(sum, DataLength(*entry));
             // A folder of many files still shows the total climbing.
             if (++files == kFilesPerFlush)
                 flush();

@@ -1,6 +1,8 @@
 #include "size/SizeEngine.h"
 
 #include "framework/CancellableThreads.h"
+#include "size/SaturatingSum.h"
+#include "size/WalkStep.h"
 
 #include <algorithm>
 #include <mutex>
@@ -188,6 +190,8 @@ void CSizeEngine::ScanFolder(CString path)
 
 void CSizeEngine::Walk(Run& run, const CString& path)
 {
+    if (IsLinkFolder(path.GetString()))
+        return; // a ticked link counts nothing, as it does inside a ticked folder
     FolderWalk walk(run.cancel, run.total, run.hook, &run.threads);
     walk.Run(std::wstring(path.GetString(), static_cast<size_t>(path.GetLength())), run.walkThreads);
 }
@@ -235,7 +239,7 @@ void CSizeEngine::MeasureEntries(Run& run)
             entry.measured = true;
             entry.size = run.total - start;
         } else {
-            run.total += entry.size;
+            AddSaturating(run.total, entry.size);
         }
     }
     run.finished = true;

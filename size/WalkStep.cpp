@@ -1,25 +1,39 @@
 #include "size/WalkStep.h"
 
+#include "framework/DirectoryListing.h"
+#include "framework/UniqueHandle.h"
+
+#include <algorithm>
+#include <string>
+
 namespace {
 
 // Newer than the toolchain's headers; the values are the platform's.
 constexpr DWORD kAttributeRecallOnOpen = 0x00040000;
 constexpr DWORD kAttributeRecallOnDataAccess = 0x00400000;
 
-bool IsLink(const WIN32_FIND_DATAW& entry)
-{
-    if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
-        return false;
-    const DWORD tag = entry.dwReserved0;
-    return tag == 0 || IsReparseTagNameSurrogate(tag);
-}
-
 } // namespace
+
+bool IsLinkFolder(const wchar_t* path)
+{
+    std::wstring_view folder(path);
+    while (!folder.empty() && folder.back() == L'\\')
+        folder.remove_suffix(1);
+    const bool unc = folder.starts_with(L"\\\\");
+    const size_t separators = static_cast<size_t>(std::count(folder.begin(), folder.end(), L'\\'));
+    if (unc ? separators < 4 : separators < 1)
+        return false; // "C:" or "\\server\share": a root
+    // Only the last name is looked up, in its parent's listing.
+    WIN32_FIND_DATAW entry;
+    UniqueFindHandle found(FindFirstFileExW(ExtendedLengthPath(folder).c_str(), FindExInfoBasic, &entry,
+                                            FindExSearchNameMatch, nullptr, 0));
+    return found.is_valid() && IsLinkEntry(entry.dwFileAttributes, entry.dwReserved0);
+}
 
 WalkStep WalkStepOf(const WIN32_FIND_DATAW& entry)
 {
     const DWORD attributes = entry.dwFileAttributes;
-    if (IsLink(entry) || (attributes & kAttributeRecallOnOpen))
+    if (IsLinkEntry(attributes, entry.dwReserved0) || (attributes & kAttributeRecallOnOpen))
         return WalkStep::PassOver;
     if (attributes & FILE_ATTRIBUTE_DIRECTORY)
         return WalkStep::Enter;

@@ -13,3 +13,8 @@ enum class WalkStep { PassOver, Enter, Add };
 // over: listing a folder of that kind can make the sync engine fetch it, and
 // a file's remote data takes no space on this machine.
 WalkStep WalkStepOf(const WIN32_FIND_DATAW& entry);
+
+// Whether the folder at a full path is itself a link, as its parent lists
+// it; the link is not opened to find out. A drive or share root has no
+// parent listing and is no link.
+bool IsLinkFolder(const wchar_t* path);

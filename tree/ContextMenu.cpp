@@ -1,6 +1,7 @@
 #include "tree/FolderTreeCtrl.h"
 
-#include <shellapi.h>
+#include "framework/VisibleText.h"
+#include "tree/DisplayFolder.h"
 
 #include <string>
 
@@ -77,7 +78,7 @@ void CFolderTreeCtrl::ShowContextMenu(HTREEITEM item, POINT point)
 
     const CString& text = TextOf(item);
     if (ParentOf(item)) {
-        m_contextMenu.AppendMenu(MF_STRING, ID_DISPLAY_FOLDER, MenuText(DisplayFolderLabel(text)));
+        m_contextMenu.AppendMenu(MF_STRING, ID_DISPLAY_FOLDER, MenuText(DisplayFolderLabel(VisibleText(text))));
     } else {
         wchar_t label[kShortTextCapacity];
         FormatBounded(label, kShortTextCapacity, L"Display Disk %lc  ", text.IsEmpty() ? L'?' : text[0]);
@@ -93,7 +94,7 @@ void CFolderTreeCtrl::ShowContextMenu(HTREEITEM item, POINT point)
         for (HTREEITEM checked : m_selection.CheckedDescendants(item)) {
             PathBuffer path;
             if (GetItemPath(checked, path))
-                m_contextMenu.AppendMenu(MF_STRING, ID_SUBFOLDER_ENTRY, MenuText(path));
+                m_contextMenu.AppendMenu(MF_STRING, ID_SUBFOLDER_ENTRY, MenuText(VisibleText(path)));
         }
     } else
         m_contextMenu.AppendMenu(MF_STRING, 0, L"0 Subfolder Selected");
@@ -107,7 +108,7 @@ void CFolderTreeCtrl::OnDisplayFolder()
 {
     PathBuffer path;
     if (GetItemPath(GetSelectedItem(), path))
-        ShellExecuteW(nullptr, nullptr, path, nullptr, nullptr, SW_SHOW);
+        DisplayFolder(::GetParent(m_hWnd), path);
 }
 
 void CFolderTreeCtrl::OnSelectSubtree()

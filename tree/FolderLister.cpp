@@ -3,6 +3,7 @@
 #include "framework/DirectoryListing.h"
 #include "framework/FolderAccess.h"
 #include "framework/Wow64RedirectionOff.h"
+#include "size/WalkStep.h"
 #include "tree/FolderSelection.h"
 
 #include <algorithm>
@@ -22,10 +23,13 @@ struct ListingRequest {
     bool driveFacts = false;
 };
 
-// A subfolder in listing order, and for a new one its probe.
+// A subfolder in listing order, and for a new one its probe. A link, or a
+// folder whose listing would fetch it from a server, is never probed: it
+// gets its item, without a button, from its listing entry alone.
 struct Entry {
     std::wstring name;
     bool known = false;
+    bool passedOver = false;
     FolderProbe probe;
 };
 
@@ -266,6 +270,10 @@ FolderListing FolderLister::Shared::List(ListingRequest& request)
     listing.ticket = request.ticket;
     listing.item = request.item;
     CallHook(request.folder);
+    if (IsLinkFolder(request.folder.c_str())) {
+        listing.complete = true; // a link is never listed: it holds nothing here
+        return listing;
+    }
 
     std::wstring prefix = request.folder;
     if (prefix.empty() || prefix.back() != L'\\')
@@ -285,7 +293,10 @@ FolderListing FolderLister::Shared::List(ListingRequest& request)
                 continue;
             std::wstring name = found->cFileName;
             bool known = request.known.count(name) != 0;
-            entries.push_back(Entry{std::move(name), known, {}});
+            if (WalkStepOf(*found) == WalkStep::PassOver)
+                entries.push_back(Entry{std::move(name), known, true, FolderProbe{true, false}});
+            else
+                entries.push_back(Entry{std::move(name), known, false, {}});
         }
         listing.complete = folder.IsComplete();
 
@@ -322,7 +333,7 @@ void FolderLister::Shared::Probe(ProbeJob& probes, bool helping)
         if (index >= probes.entries->size())
             return;
         Entry& entry = (*probes.entries)[index];
-        if (entry.known)
+        if (entry.known || entry.passedOver)
             continue;
         path = *probes.prefix + entry.name;
         entry.probe = ProbeFolder(path.c_str());

@@ -2,6 +2,7 @@
 
 #include "framework/FolderAccess.h"
 #include "framework/Icon.h"
+#include "framework/VisibleText.h"
 #include "framework/UniqueHandle.h"
 #include "framework/Wow64RedirectionOff.h"
 
@@ -107,7 +108,8 @@ CString CFolderTreeCtrl::DriveText(wchar_t letter, const CString& label)
 {
     wchar_t text[kShortTextCapacity];
     // A label too long for the item text falls back to the plain letter.
-    if (label.IsEmpty() || !FormatBounded(text, kShortTextCapacity, L"%lc: [%ls]", letter, label.GetString()))
+    if (label.IsEmpty() ||
+        !FormatBounded(text, kShortTextCapacity, L"%lc: [%ls]", letter, VisibleText(label).GetString()))
         FormatBounded(text, kShortTextCapacity, L"%lc:", letter);
     return CString(text);
 }
@@ -148,7 +150,7 @@ HTREEITEM CFolderTreeCtrl::InsertChildItem(HTREEITEM parent, const CString& text
     UINT mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
     if (hasSubfolders)
         mask |= TVIF_CHILDREN;
-    HTREEITEM item = InsertItem(mask, text, image, selectedImage, hasSubfolders ? 1 : 0, parent, after);
+    HTREEITEM item = InsertItem(mask, VisibleText(text), image, selectedImage, hasSubfolders ? 1 : 0, parent, after);
     if (item)
         m_selection.Items().Add(item, parent, text, after);
     return item;

@@ -1,4 +1,5 @@
 #include "size/SizeEngine.h"
+#include "size/WalkStep.h"
 
 #include "tests/support/TempTree.h"
 
@@ -63,8 +64,25 @@ TEST(ScanFolder, DirectoryLinkInsideTheWalkAddsNothing)
     ASSERT_NE(GetFileAttributesW(L"X:\\links\\walked\\link") & FILE_ATTRIBUTE_REPARSE_POINT, 0u)
         << "the harness's link is missing or not a reparse point";
     EXPECT_EQ(Scan(L"X:\\links\\walked\\"), 10u);
-    // A selected folder that is itself a link is measured through its target.
-    EXPECT_EQ(Scan(L"X:\\links\\walked\\link\\"), uint64_t{1} << 20);
+}
+
+// A ticked link counts nothing, as it does inside a ticked folder: with its
+// target ticked too, the target counts once.
+TEST(ScanFolder, ATickedFolderLinkAddsNothing)
+{
+    EXPECT_EQ(Scan(L"X:\\links\\walked\\link\\"), 0u);
+    EXPECT_EQ(Scan(L"X:\\links\\walked\\link"), 0u);
+    EXPECT_EQ(Scan(L"X:\\links\\target\\"), uint64_t{1} << 20);
+    CSizeEngine engine;
+    engine.SetFolders({CString(L"X:\\links\\walked\\link\\"), CString(L"X:\\links\\target\\")});
+    ASSERT_TRUE(engine.WaitForWorker(30000));
+    EXPECT_EQ(engine.GetTotal(), uint64_t{1} << 20);
+    // Roots have no listing of their own to be looked up in: they are walked.
+    EXPECT_FALSE(IsLinkFolder(L"X:\\"));
+    EXPECT_FALSE(IsLinkFolder(L"X:"));
+    EXPECT_FALSE(IsLinkFolder(L"\\\\server\\share\\"));
+    EXPECT_TRUE(IsLinkFolder(L"X:\\links\\walked\\link\\"));
+    EXPECT_FALSE(IsLinkFolder(L"X:\\links\\walked\\"));
 }
 
 TEST(ScanFolder, FolderThatCannotBeListedAddsNothing)
