@@ -11,6 +11,8 @@
 //                               state, how many of its children are ticked,
 //                               and whether it has a button
 //   probe menu                  whether a popup menu is open
+//   probe message               the text of a message box the main window
+//                               owns (exit code 4 when there is none)
 //   probe post CAPTION MSG WPARAM   posts a message to the window
 //   probe stall MS              for MS milliseconds, sends the main window a
 //                               message every 20 ms, waiting for it to
@@ -46,9 +48,25 @@ void Print(const wchar_t* format, ...)
     std::fwrite(bytes, 1, static_cast<size_t>(size), stdout);
 }
 
+// The main window is the dialog "quarvel" that no window owns: a message
+// box of quarvel's has that caption too.
 HWND MainWindow()
 {
-    return FindWindowW(L"#32770", L"quarvel");
+    for (HWND window = nullptr; (window = FindWindowExW(nullptr, window, L"#32770", L"quarvel"));) {
+        if (!GetWindow(window, GW_OWNER))
+            return window;
+    }
+    return nullptr;
+}
+
+// A message box that quarvel's main window owns, or null.
+HWND MessageBoxOfMain(HWND main)
+{
+    for (HWND window = nullptr; (window = FindWindowExW(nullptr, window, L"#32770", L"quarvel"));) {
+        if (GetWindow(window, GW_OWNER) == main && IsWindowVisible(window))
+            return window;
+    }
+    return nullptr;
 }
 
 // Memory in the window's process, for messages that pass pointers.
@@ -343,6 +361,17 @@ int wmain(int argc, wchar_t** argv)
         if (!item)
             return 3;
         PrintItemSummary(tree, item);
+    } else if (command == L"message") {
+        HWND box = MessageBoxOfMain(main);
+        if (!box)
+            return 4;
+        wchar_t text[1024] = {};
+        GetDlgItemTextW(box, 0xFFFF, text, 1024); // the message box's text control
+        for (wchar_t& character : text) {
+            if (character == L'\n' || character == L'\r')
+                character = L'|';
+        }
+        Print(L"message=%ls\n", text);
     } else if (command == L"menu") {
         HWND popup = FindWindowW(L"#32768", nullptr);
         Print(L"menu=%d\n", popup && IsWindowVisible(popup) ? 1 : 0);

@@ -223,6 +223,38 @@ class LongNames(QuarvelWindow):
         self.assertIsNone(past_limit, "a folder past the limit must get no item")
 
 
+class ReplacedFolder(QuarvelWindow):
+    """L:\\Downloads\\setup.exe is a folder when the tree lists it, and a
+    program (marker.exe, which leaves setup.exe.ran when run) by the time
+    Display Folder is chosen, as someone who can write to a share or to
+    Downloads could arrange."""
+    DOWNLOADS = BUILD / "fixtures" / "e2e" / "l" / "Downloads"
+
+    def setUp(self):
+        shutil.rmtree(self.DOWNLOADS, ignore_errors=True)
+        (self.DOWNLOADS / "setup.exe").mkdir(parents=True)
+        self.addCleanup(shutil.rmtree, self.DOWNLOADS, True)
+        super().setUp()
+
+    def test_display_folder_never_runs_a_program_put_where_the_folder_was(self):
+        self.expand("L:")
+        self.expand("L:", "Downloads")
+        entry = self.box("L:", "Downloads", "setup.exe")
+        planted = self.DOWNLOADS / "setup.exe"
+        planted.rmdir()
+        shutil.copy(BUILD / "tests" / "marker.exe", planted)
+        click(entry["label"], button=3)
+        time.sleep(0.7)
+        xdotool("key", "Down", "Return")  # "Display Folder setup.exe   "
+        told = wait_for(lambda: probe("message")[1] or None, timeout=20)
+        self.assertEqual(told, "message=This is not a folder now, so it is not shown:|L:\\Downloads\\setup.exe\\\n")
+        time.sleep(2)  # a program started by the shell would have left its trace by now
+        self.assertFalse(planted.with_name("setup.exe.ran").exists(), "the program put in the folder's place ran")
+        xdotool("key", "Return")
+        self.assertTrue(wait_for(lambda: probe("message")[0] == 4, timeout=10), "the message box stayed")
+        self.assertEqual(status(), EMPTY_STATUS)
+
+
 class Keyboard(QuarvelWindow):
     """Keys and double-clicks: the box shown and the total always agree."""
 

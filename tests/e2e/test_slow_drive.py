@@ -30,8 +30,9 @@ DRIVE = "W:"
 
 def make_source(root):
     """W:\\ with Deep (ten folders of a 1000-byte file), Quick (a
-    2048-byte file), Slow (two empty folders) and Wide (3,000 empty
-    folders)."""
+    2048-byte file), Slow (two empty folders), Wide (3,000 empty
+    folders), and Links, whose link leads to Far\\target (a 4096-byte
+    file)."""
     shutil.rmtree(root, ignore_errors=True)
     root.mkdir(parents=True)
     for index in range(10):
@@ -44,6 +45,10 @@ def make_source(root):
         (root / "Slow" / name).mkdir(parents=True)
     for index in range(WIDE_FOLDERS):
         (root / "Wide" / f"w{index:04d}").mkdir(parents=True)
+    (root / "Far" / "target").mkdir(parents=True)
+    (root / "Far" / "target" / "t.bin").write_bytes(b"\0" * 4096)
+    (root / "Links" / "plain").mkdir(parents=True)
+    (root / "Links" / "link").symlink_to("../Far/target")
 
 
 class StallMeter:
@@ -195,6 +200,32 @@ class SlowDriveTest(unittest.TestCase):
                 self.assertEqual(wide()["children"], WIDE_FOLDERS, f"F5 took children for vanished when {what}")
                 self.assertEqual(wide()["ticked"], WIDE_FOLDERS)
                 self.assertTrue(settled_status("1 selected folder(s)   ", timeout=10), status())
+
+    def test_a_folder_link_is_never_opened_and_a_ticked_link_counts_nothing(self):
+        self.start()
+        self.expand(DRIVE)
+        self.expand(DRIVE, "Links")
+        link = wait_for(lambda: summary((DRIVE, "Links", "link")), timeout=20)
+        self.assertIsNotNone(link, "the link got no item")
+        self.assertFalse(link["has_button"], "the link got a button")
+        click(item((DRIVE, "Links", "link"))["box"])
+        self.assertTrue(settled_status("1 selected folder(s)   ", timeout=20), status())
+        click(item((DRIVE, "Links", "link"))["label"])  # a press lists the link's folder, if anything would
+        time.sleep(2)
+        self.assertEqual(summary((DRIVE, "Links", "link"))["children"], 0)
+        # The kernel resolves a link itself: a call below Far is the link
+        # followed (the first level's probe lists Far, not what it holds).
+        followed = [call for call in self.drive.calls()
+                    if call[1].startswith("/Far/") and call[0] in ("opendir", "readdir", "open", "read")]
+        self.assertEqual(followed, [], "the link was opened")
+        self.expand(DRIVE, "Far")
+        click(self.wait_item(DRIVE, "Far", "target")["box"])
+        self.assertTrue(settled_status("2 selected folder(s)   4.00 KB", timeout=20), status())
+
+    def wait_item(self, *path):
+        entry = wait_for(lambda: item(path), timeout=20)
+        self.assertIsNotNone(entry and entry["box"], f"no item {path}")
+        return entry
 
     def test_a_folder_on_the_drive_named_on_the_command_line(self):
         self.drive.hold("/Deep", below=True)

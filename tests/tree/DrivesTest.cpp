@@ -38,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(Fixture, DriveItemTest,
                                          DriveCase{L"B:", kImageDriveRemovable, false},
                                          DriveCase{L"D:", kImageDriveCdrom, true},
                                          DriveCase{L"M: [System]", kImageDriveFixed, true},
-                                         DriveCase{L"N:", kImageDriveFixed, true}),
+                                         DriveCase{L"N: [Share<U+0009><U+202E>evil]", kImageDriveFixed, true}),
                          [](const testing::TestParamInfo<DriveCase>& info) {
                              return std::string(1, static_cast<char>(info.param.text[0]));
                          });
@@ -80,7 +80,7 @@ TEST(ItemPath, DriveRootSecondLevelAndTheHiddenRoot)
     ASSERT_NE(windows, nullptr);
     window.Tree().PopulateChildren(windows);
     EXPECT_EQ(window.Path(window.Find({L"M: [System]"})), L"M:\\");
-    EXPECT_EQ(window.Path(window.Find({L"N:"})), L"N:\\");
+    EXPECT_EQ(window.Path(window.Find({L"N: [Share<U+0009><U+202E>evil]"})), L"N:\\");
     EXPECT_EQ(window.Path(window.Find({L"M: [System]", L"Windows", L"System32"})), L"M:\\Windows\\System32\\");
     EXPECT_EQ(window.Path(TVI_ROOT), L"");
     EXPECT_EQ(window.Path(nullptr), L"");

@@ -581,6 +581,45 @@ TEST_F(PressTest, MenuEntriesShowAnAmpersandAsItIs)
     EXPECT_EQ(ShownText(above[4].text), work.Root() + L"A&B\\");
 }
 
+// A name cannot disguise itself ("photo<U+202E>gpj.exe" would read
+// "photoexe.jpg"):
+// its bidirectional and control characters show as escapes in the tree and
+// the menu, while its path keeps them and still counts the folder.
+TEST_F(PressTest, NamesShowTheirControlCharactersEscapedInTheTreeAndTheMenu)
+{
+    struct Name {
+        std::wstring raw;
+        std::wstring shown;
+    };
+    const Name names[] = {
+        {L"photo\x202Egpj.exe", L"photo<U+202E>gpj.exe"},
+        {L"x\x2066y", L"x<U+2066>y"},
+        {L"nel\x0085", L"nel<U+0085>"},
+    };
+    // Made by the test harness. A folder name with a tab can't be opened
+    // under Wine, so it never gets an item; N:'s label shows one instead
+    // (the drive tests).
+    HTREEITEM odd = window.Find({L"P:", L"odd-names"});
+    ASSERT_NE(odd, nullptr) << "the harness's P:\\odd-names is missing";
+    Expand(odd);
+    for (const Name& folder : names) {
+        HTREEITEM item = window.Find({L"P:", L"odd-names", folder.shown.c_str()});
+        ASSERT_NE(item, nullptr) << folder.shown;
+        PathBuffer path;
+        ASSERT_TRUE(tree.GetItemPath(item, path));
+        EXPECT_EQ(std::wstring(path), L"P:\\odd-names\\" + folder.raw + L"\\") << folder.shown;
+        PressBox(item);
+        EXPECT_EQ(SettledStatus(), L"1 selected folder(s)   1.00 KB") << folder.shown;
+        auto own = MenuReader::Read(this, tree, PartOf(item, TVHT_ONITEMLABEL));
+        ASSERT_GE(own.size(), 1u);
+        EXPECT_EQ(ShownText(own[0].text), L"Display Folder " + folder.shown + L"   ");
+        auto above = MenuReader::Read(this, tree, PartOf(odd, TVHT_ONITEMLABEL));
+        ASSERT_EQ(above.size(), 5u) << folder.shown;
+        EXPECT_EQ(ShownText(above[4].text), L"P:\\odd-names\\" + folder.shown + L"\\");
+        PressBox(item);
+    }
+}
+
 // What the platform would report before the control flips a box by itself.
 TEST_F(PressTest, ACheckMarkTheControlChangesByItselfIsRefusedAndMadeAsABoxPress)
 {
