@@ -353,15 +353,21 @@ TEST_F(Exe, VersionBlock)
     EXPECT_EQ(translation[1], 1252);
 }
 
-TEST_F(Exe, ManifestAsksForNoElevationAndCommonControlsSix)
+// The common controls of the exe's own architecture: with another, they fail
+// to load as a side-by-side error. Per-monitor v2 awareness, per-monitor
+// before Windows has v2.
+TEST_F(Exe, ManifestAsksForNoElevationCommonControlsSixAndPerMonitorDpi)
 {
+    const char* const architecture = sizeof(void*) == 8 ? "processorArchitecture=\"amd64\"" : "processorArchitecture=\"x86\"";
     std::vector<BYTE> data = Resource(RT_MANIFEST, 1, kEnglishUs);
     ASSERT_FALSE(data.empty());
     std::string manifest(data.begin(), data.end());
     for (const char* part : {"manifestVersion=\"1.0\"", "level=\"asInvoker\"", "uiAccess=\"false\"", "type=\"win32\"",
                              "name=\"Microsoft.Windows.Common-Controls\"", "version=\"6.0.0.0\"",
-                             "processorArchitecture=\"x86\"", "publicKeyToken=\"6595b64144ccf1df\"",
-                             "language=\"*\""})
+                             architecture, "publicKeyToken=\"6595b64144ccf1df\"", "language=\"*\"",
+                             "<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">true/pm</dpiAware>",
+                             "<dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">"
+                             "PerMonitorV2, PerMonitor</dpiAwareness>"})
         EXPECT_NE(manifest.find(part), std::string::npos) << part;
 }
 

@@ -27,6 +27,17 @@ QUARVEL_EXE = Path(BIN) / "quarvel.exe" if BIN else BUILD / "app" / "quarvel.exe
 PROBE_EXE = Path(BIN) / "probe.exe" if BIN else BUILD / "tests" / "probe.exe"
 
 
+def pe_magic(exe):
+    """The optional header's magic: 0x10B for a 32-bit image, 0x20B for 64."""
+    image = Path(exe).read_bytes()
+    header = int.from_bytes(image[0x3C:0x40], "little")
+    return int.from_bytes(image[header + 24:header + 26], "little")
+
+
+# The build tree's architecture, as scripts/build-env and the release zips name it.
+ARCH, PLATFORM = ("i686", "win32") if pe_magic(BUILD / "app" / "quarvel.exe") == 0x10B else ("x86_64", "win64")
+
+
 def start_quarvel(*arguments, exe=QUARVEL_EXE):
     return subprocess.Popen(["wine", str(exe), *arguments], env=ENV, stdin=subprocess.DEVNULL,
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

@@ -18,8 +18,8 @@ from pathlib import Path
 
 import driver
 
-from driver import (BUILD, EMPTY_STATUS, PREFIX, click, close_quarvel, item, items, probe, screenshot, settled_status,
-                    start_quarvel, status, summary, wait_for, window, xdotool)
+from driver import (ARCH, BUILD, EMPTY_STATUS, PLATFORM, PREFIX, click, close_quarvel, item, items, probe, screenshot,
+                    settled_status, start_quarvel, status, summary, wait_for, window, xdotool)
 
 
 class QuarvelWindow(unittest.TestCase):
@@ -454,11 +454,11 @@ class Release(unittest.TestCase):
     def test_the_dist_zip_matches_its_sum_and_its_exe_runs(self):
         root = Path(__file__).resolve().parents[2]
         subprocess.run([str(root / "scripts" / "dist")], check=True, timeout=300, stdout=subprocess.DEVNULL,
-                       env=dict(os.environ, QUARVEL_BUILD=str(BUILD)))
+                       env=dict(os.environ, QUARVEL_BUILD=str(BUILD), QUARVEL_ARCH=ARCH))
         dist = BUILD / "dist"
-        sums = list(dist.glob("quarvel-*-win32.zip.sha256"))
+        sums = list(dist.glob(f"quarvel-*-{PLATFORM}.zip.sha256"))
         self.assertEqual(len(sums), 1, sums)
-        self.assertRegex(sums[0].name, r"^quarvel-\d+\.\d+\.\d+\.\d+-win32\.zip\.sha256$")
+        self.assertRegex(sums[0].name, r"^quarvel-\d+\.\d+\.\d+\.\d+-" + PLATFORM + r"\.zip\.sha256$")
         subprocess.run(["sha256sum", "-c", sums[0].name], cwd=dist, check=True, timeout=60, stdout=subprocess.DEVNULL)
         unpacked = BUILD / "dist-check"
         shutil.rmtree(unpacked, ignore_errors=True)
@@ -496,8 +496,8 @@ class Release(unittest.TestCase):
 
         def release_sum():
             subprocess.run([str(root / "scripts" / "dist")], check=True, timeout=300, stdout=subprocess.DEVNULL,
-                           env=dict(os.environ, QUARVEL_BUILD=str(BUILD)))
-            sums = list((BUILD / "dist").glob("quarvel-*-win32.zip.sha256"))
+                           env=dict(os.environ, QUARVEL_BUILD=str(BUILD), QUARVEL_ARCH=ARCH))
+            sums = list((BUILD / "dist").glob(f"quarvel-*-{PLATFORM}.zip.sha256"))
             self.assertEqual(len(sums), 1, sums)
             return sums[0].read_text().split()[0]
 

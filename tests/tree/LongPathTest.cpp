@@ -14,7 +14,7 @@
 namespace {
 
 // The head of the process parameters, up to the current directory (the
-// layout of 32-bit Windows; the SDK's declaration hides these fields).
+// platform's layout; the SDK's declaration hides these fields).
 struct ProcessParametersHead {
     ULONG maximumLength;
     ULONG length;
@@ -27,7 +27,8 @@ struct ProcessParametersHead {
     HANDLE standardError;
     UNICODE_STRING currentDirectory;
 };
-static_assert(offsetof(ProcessParametersHead, currentDirectory) == 0x24, "32-bit layout");
+static_assert(offsetof(ProcessParametersHead, currentDirectory) == (sizeof(void*) == 4 ? 0x24 : 0x38),
+              "the platform's layout");
 
 const UNICODE_STRING& CurrentDirectoryString()
 {
