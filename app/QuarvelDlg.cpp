@@ -1,9 +1,17 @@
 #include "app/QuarvelDlg.h"
 
 #include "app/AboutDlg.h"
+#include "framework/Dpi.h"
 #include "framework/PaintDC.h"
 #include "framework/VisibleText.h"
 #include "res/resource.h"
+
+namespace {
+
+// WM_DPICHANGED, newer than the Windows 7 headers the build targets.
+constexpr UINT kDpiChangedMessage = 0x02E0;
+
+} // namespace
 
 POINT MinimisedIconPosition(int clientWidth, int clientHeight, int iconWidth, int iconHeight)
 {
@@ -25,6 +33,9 @@ const MessageMap* CquarvelDlg::GetMessageMap() const
         ON_WM_QUERYDRAGICON(CquarvelDlg, OnQueryDragIcon),
         ON_WM_TIMER(CquarvelDlg, OnTimer),
         ON_MESSAGE(WM_APP_TICK_START_FOLDERS, CquarvelDlg, OnTickStartFolders),
+        ON_MESSAGE(WM_SIZE, CquarvelDlg, OnSize),
+        ON_MESSAGE(WM_GETMINMAXINFO, CquarvelDlg, OnGetMinMaxInfo),
+        ON_MESSAGE(kDpiChangedMessage, CquarvelDlg, OnDpiChanged),
     };
     static const MessageMap map{CDialog::GetMessageMap(), entries};
     return &map;
@@ -50,6 +61,7 @@ BOOL CquarvelDlg::OnInitDialog()
         }
     }
 
+    RecordPlacements();
     SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_appIcon));
     SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_appIcon));
 
@@ -73,6 +85,81 @@ LRESULT CquarvelDlg::OnTickStartFolders(WPARAM, LPARAM)
     m_treeCtrl.UpdateWindow();
     m_treeCtrl.TickFolders(m_startFolders, [this](const std::vector<CString>& missing) { TellMissing(missing); });
     m_treeCtrl.UpdateStatusText();
+    return 0;
+}
+
+// The template's size is the smallest the window takes; the tree takes
+// what it grows by, and the status line and buttons stay at the bottom.
+void CquarvelDlg::RecordPlacements()
+{
+    RECT client;
+    GetClientRect(m_hWnd, &client);
+    m_placedClient = SIZE{client.right, client.bottom};
+    RECT window;
+    ::GetWindowRect(m_hWnd, &window);
+    m_minimumWindow = SIZE{window.right - window.left, window.bottom - window.top};
+    m_layoutDpi = DpiOfWindow(m_hWnd);
+    m_placements.clear();
+    for (auto [id, anchor] : {std::pair{IDC_FOLDER_TREE, Anchor::Fill}, std::pair{IDC_STATUS_TEXT, Anchor::BottomStretch},
+                              std::pair{IDOK, Anchor::BottomRight}, std::pair{IDCANCEL, Anchor::BottomRight}}) {
+        HWND control = GetDlgItem(m_hWnd, id);
+        RECT rect;
+        if (!control || !::GetWindowRect(control, &rect))
+            continue;
+        MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&rect), 2);
+        m_placements.push_back(Placement{id, anchor, rect});
+    }
+}
+
+void CquarvelDlg::FollowClientArea()
+{
+    RECT client;
+    GetClientRect(m_hWnd, &client);
+    const SIZE size{client.right, client.bottom};
+    HDWP moves = BeginDeferWindowPos(static_cast<int>(m_placements.size()));
+    for (const Placement& placement : m_placements) {
+        const RECT rect = FollowClient(placement.rect, m_placedClient, size, placement.anchor);
+        if (moves)
+            moves = DeferWindowPos(moves, GetDlgItem(m_hWnd, placement.id), nullptr, rect.left, rect.top,
+                                   rect.right - rect.left, rect.bottom - rect.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    if (moves)
+        EndDeferWindowPos(moves);
+}
+
+LRESULT CquarvelDlg::OnSize(WPARAM type, LPARAM)
+{
+    if (type != SIZE_MINIMIZED && !m_placements.empty())
+        FollowClientArea();
+    return 0;
+}
+
+LRESULT CquarvelDlg::OnGetMinMaxInfo(WPARAM, LPARAM info)
+{
+    if (m_minimumWindow.cx > 0)
+        reinterpret_cast<MINMAXINFO*>(info)->ptMinTrackSize = POINT{m_minimumWindow.cx, m_minimumWindow.cy};
+    return 0;
+}
+
+// The window moves to the rectangle the system suggests for the new DPI;
+// the layout, its smallest size and the tree's images follow the new scale.
+LRESULT CquarvelDlg::OnDpiChanged(WPARAM dpis, LPARAM suggested)
+{
+    const UINT dpi = HIWORD(dpis);
+    if (dpi == 0)
+        return 0;
+    if (m_layoutDpi != 0 && dpi != m_layoutDpi) {
+        for (Placement& placement : m_placements)
+            placement.rect = ScaleRect(placement.rect, m_layoutDpi, dpi);
+        m_placedClient = ScaleSize(m_placedClient, m_layoutDpi, dpi);
+        m_minimumWindow = ScaleSize(m_minimumWindow, m_layoutDpi, dpi);
+    }
+    m_layoutDpi = dpi;
+    m_treeCtrl.ApplyDpi(dpi);
+    const RECT* rect = reinterpret_cast<const RECT*>(suggested);
+    SetWindowPos(m_hWnd, nullptr, rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    FollowClientArea();
     return 0;
 }
 

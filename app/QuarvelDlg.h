@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/DialogLayout.h"
 #include "framework/Dialog.h"
 #include "framework/Static.h"
 #include "tree/FolderTreeCtrl.h"
@@ -37,11 +38,29 @@ protected:
     BOOL OnInitDialog() override;
 
 private:
+    // A control and where the template placed it, at the layout's DPI.
+    struct Placement {
+        int id;
+        Anchor anchor;
+        RECT rect;
+    };
+
     LRESULT OnTickStartFolders(WPARAM, LPARAM);
+    LRESULT OnSize(WPARAM type, LPARAM size);
+    LRESULT OnGetMinMaxInfo(WPARAM, LPARAM info);
+    LRESULT OnDpiChanged(WPARAM dpis, LPARAM suggested);
+    void RecordPlacements();
+    void FollowClientArea();
     void TellMissing(const std::vector<CString>& missing);
 
     HICON m_appIcon;
     CFolderTreeCtrl m_treeCtrl;
     CStatic m_statusCtrl;
     std::vector<CString> m_startFolders;
+    // The layout as the template made it: its client area and smallest
+    // window (both at m_layoutDpi), and where each control sits in it.
+    std::vector<Placement> m_placements;
+    SIZE m_placedClient{};
+    SIZE m_minimumWindow{};
+    UINT m_layoutDpi = 0;
 };

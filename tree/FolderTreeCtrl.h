@@ -9,6 +9,7 @@
 #include "size/SizeEngine.h"
 #include "tree/FolderLister.h"
 #include "tree/FolderSelection.h"
+#include "tree/TreeImages.h"
 
 #include <functional>
 #include <iterator>
@@ -35,37 +36,6 @@ constexpr UINT kStatusTimerPeriodMs = 800;
 // characters, terminator included; paths in kPathCapacity.
 constexpr size_t kShortTextCapacity = 100;
 
-// Images of the tree's image list, in the order the icons are loaded.
-enum TreeImage : int {
-    kImageFolderClosed = 0,
-    kImageFolderOpen = 1,
-    kImageDriveCdrom = 2,
-    kImageDriveRemovable = 3,
-    kImageDriveFloppy = 4,
-    kImageDriveFixed = 5,
-    kImageComputer = 6,
-};
-
-// The icon of each image, in image order: the one table both are read from.
-struct TreeIcon {
-    TreeImage image;
-    int resourceId;
-};
-constexpr TreeIcon kTreeIcons[] = {
-    {kImageFolderClosed, IDI_FOLDER_CLOSED}, {kImageFolderOpen, IDI_FOLDER_OPEN},
-    {kImageDriveCdrom, IDI_DRIVE_CDROM},     {kImageDriveRemovable, IDI_DRIVE_REMOVABLE},
-    {kImageDriveFloppy, IDI_DRIVE_FLOPPY},   {kImageDriveFixed, IDI_DRIVE_FIXED},
-    {kImageComputer, IDI_COMPUTER},
-};
-constexpr bool IconsInImageOrder()
-{
-    for (int index = 0; index < static_cast<int>(std::size(kTreeIcons)); ++index) {
-        if (kTreeIcons[index].image != index)
-            return false;
-    }
-    return true;
-}
-static_assert(IconsInImageOrder(), "an image's index is its place in the icon table");
 
 // The tree control's style, as the main dialog's template gives it.
 constexpr DWORD kFolderTreeStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_HSCROLL | WS_TABSTOP | TVS_HASBUTTONS |
@@ -88,6 +58,8 @@ public:
 
     // Set-up by the dialog.
     void InitImageList();
+    // Icons, check boxes, rows and indent made for the window's new DPI.
+    void ApplyDpi(UINT dpi);
     void InsertDrives();
     // The drives of these letters (bit 0 for A:) that have no item yet;
     // their first levels are waited for up to firstLevelWaitMs together.
@@ -242,7 +214,8 @@ private:
 
     CMenu m_contextMenu;
     CStatic* m_pStatus = nullptr;
-    CImageList m_imageList;
+    TreeImages m_images;
+    UINT m_imagesDpi = 0;
     std::vector<CString> m_selectedPaths;
     CSizeEngine m_sizeEngine;
     CString m_lastStatus;

@@ -1,40 +1,33 @@
 #include "tree/FolderTreeCtrl.h"
 
+#include "framework/Dpi.h"
 #include "framework/FolderAccess.h"
-#include "framework/Icon.h"
 #include "framework/VisibleText.h"
 #include "framework/UniqueHandle.h"
 #include "framework/Wow64RedirectionOff.h"
 
-namespace {
-
-// A plain square, so that a missing icon still takes its place in the list
-// and every later image keeps its index.
-UniqueIcon MakePlaceholderIcon()
-{
-    BYTE andMask[32 * 32 / 8] = {};
-    BYTE xorMask[32 * 32 / 8];
-    for (BYTE& bits : xorMask)
-        bits = 0xFF;
-    return UniqueIcon(CreateIcon(GetModuleHandleW(nullptr), 32, 32, 1, 1, andMask, xorMask));
-}
-
-} // namespace
-
 void CFolderTreeCtrl::InitImageList()
 {
-    m_imageList.Create(16, 16, ILC_COLOR8, 0, 0);
-    HINSTANCE module = GetModuleHandleW(nullptr);
-    for (const TreeIcon& entry : kTreeIcons) {
-        HICON icon = LoadIconW(module, MAKEINTRESOURCEW(entry.resourceId)); // shared: never destroyed
-        if (icon) {
-            m_imageList.ReplaceIcon(-1, icon);
-            continue;
-        }
-        UniqueIcon placeholder = MakePlaceholderIcon();
-        m_imageList.ReplaceIcon(-1, placeholder.get()); // the list keeps its own copy
-    }
-    SetImageList(m_imageList.GetSafeHandle(), TVSIL_NORMAL);
+    ApplyDpi(DpiOfWindow(m_hWnd));
+}
+
+// The control's own check boxes are made for the DPI it was created at; past
+// a change of DPI they are drawn anew for it, as are the icons.
+void CFolderTreeCtrl::ApplyDpi(UINT dpi)
+{
+    const bool redrawCheckBoxes = m_images.CheckBoxes() || (m_imagesDpi != 0 && dpi != m_imagesDpi);
+    TreeImages images;
+    images.Build(dpi, redrawCheckBoxes);
+    SetImageList(images.Icons(), TVSIL_NORMAL);
+    if (images.CheckBoxes())
+        SetImageList(images.CheckBoxes(), TVSIL_STATE);
+    // The old lists go only once the control holds the new ones.
+    m_images = std::move(images);
+    m_imagesDpi = dpi;
+    SendMessage(TVM_SETITEMHEIGHT, static_cast<WPARAM>(-1), 0); // back to the font's height
+    const int fontRow = static_cast<int>(SendMessage(TVM_GETITEMHEIGHT, 0, 0));
+    SendMessage(TVM_SETITEMHEIGHT, static_cast<WPARAM>(std::max(fontRow, m_images.Metrics().minRowHeight)), 0);
+    SendMessage(TVM_SETINDENT, static_cast<WPARAM>(m_images.Metrics().indent), 0);
 }
 
 void CFolderTreeCtrl::InsertDrives()

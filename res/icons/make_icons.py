@@ -119,6 +119,11 @@ VGA16 = [(0, 0, 0), (128, 0, 0), (0, 128, 0), (128, 128, 0), (0, 0, 128), (128, 
          (0, 255, 255), (255, 255, 255)]
 
 
+# The small-icon sizes of 100 % to 200 % scaling and the large ones beside
+# them: each frame is drawn at its size, so no scaling blurs it.
+FRAME_SIZES = (64, 48, 40, 32, 24, 20, 16)
+
+
 def render(shapes, size, background):
     """Rows top-down of (r, g, b) or None for a transparent pixel."""
     rows = []
@@ -190,13 +195,13 @@ def write_icon(path, shapes, formats, background=None):
 def main():
     out = Path(sys.argv[1])
     out.mkdir(parents=True, exist_ok=True)
-    write_icon(out / "mainframe.ico", BLOCKS, [(s, b) for s in (48, 32, 16) for b in (4, 8, 24)])
-    single = [(32, 8)]
+    write_icon(out / "mainframe.ico", BLOCKS, [(s, b) for s in FRAME_SIZES for b in (4, 8, 24)])
+    frames = [(s, 8) for s in FRAME_SIZES]
     # The tree's icons stand on an opaque near-white square: no transparent pixel.
     for name, shapes in (("folder_closed", FOLDER_CLOSED), ("folder_open", FOLDER_OPEN), ("drive_cdrom", CDROM),
                          ("drive_removable", REMOVABLE), ("drive_floppy", FLOPPY), ("drive_fixed", FIXED)):
-        write_icon(out / f"{name}.ico", shapes, single, background=NEAR_WHITE)
-    write_icon(out / "computer.ico", COMPUTER, [(16, 8), (32, 8), (48, 8)])
+        write_icon(out / f"{name}.ico", shapes, frames, background=NEAR_WHITE)
+    write_icon(out / "computer.ico", COMPUTER, frames)
 
 
 if __name__ == "__main__":

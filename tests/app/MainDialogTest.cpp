@@ -175,6 +175,105 @@ TEST_F(MainDialogTest, IconsControlsAndPlacement)
                      }});
 }
 
+RECT ClientRectOf(HWND dialog, int id)
+{
+    RECT rect{};
+    GetWindowRect(GetDlgItem(dialog, id), &rect);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+}
+
+// The tree takes what the window grows by; the status line and the buttons
+// keep their distances from the bottom (and the buttons from the right).
+// The template's size is the smallest the window takes.
+TEST_F(MainDialogTest, ResizingGivesTheTreeTheSpaceAndKeepsTheBottomRowInPlace)
+{
+    ModalScript::Run(dialog, {[](HWND d) {
+                         EXPECT_EQ(GetWindowLongW(d, GWL_STYLE) & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX),
+                                   static_cast<LONG>(WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
+                         RECT window;
+                         GetWindowRect(d, &window);
+                         const int ids[] = {IDC_FOLDER_TREE, IDC_STATUS_TEXT, IDOK, IDCANCEL};
+                         RECT before[4];
+                         for (int index = 0; index < 4; ++index)
+                             before[index] = ClientRectOf(d, ids[index]);
+
+                         MINMAXINFO limits{};
+                         SendMessageW(d, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+                         EXPECT_EQ(limits.ptMinTrackSize.x, window.right - window.left);
+                         EXPECT_EQ(limits.ptMinTrackSize.y, window.bottom - window.top);
+
+                         SetWindowPos(d, nullptr, window.left, window.top, window.right - window.left + 200,
+                                      window.bottom - window.top + 120, SWP_NOZORDER | SWP_NOACTIVATE);
+                         const RECT tree = ClientRectOf(d, IDC_FOLDER_TREE);
+                         EXPECT_EQ(tree.left, before[0].left);
+                         EXPECT_EQ(tree.top, before[0].top);
+                         EXPECT_EQ(tree.right, before[0].right + 200);
+                         EXPECT_EQ(tree.bottom, before[0].bottom + 120);
+                         const RECT status = ClientRectOf(d, IDC_STATUS_TEXT);
+                         EXPECT_EQ(status.left, before[1].left);
+                         EXPECT_EQ(status.top, before[1].top + 120);
+                         EXPECT_EQ(status.right, before[1].right + 200);
+                         for (int index : {2, 3}) {
+                             const RECT button = ClientRectOf(d, ids[index]);
+                             EXPECT_EQ(button.left, before[index].left + 200) << ids[index];
+                             EXPECT_EQ(button.top, before[index].top + 120) << ids[index];
+                             EXPECT_EQ(button.right - button.left, before[index].right - before[index].left);
+                         }
+                         // Back to the template's size, everything is where it was.
+                         SetWindowPos(d, nullptr, window.left, window.top, window.right - window.left,
+                                      window.bottom - window.top, SWP_NOZORDER | SWP_NOACTIVATE);
+                         for (int index = 0; index < 4; ++index) {
+                             const RECT back = ClientRectOf(d, ids[index]);
+                             EXPECT_TRUE(EqualRect(&back, &before[index])) << ids[index];
+                         }
+                         // The tab order is the template's.
+                         EXPECT_EQ(GetNextDlgTabItem(d, nullptr, FALSE), GetDlgItem(d, IDCANCEL));
+                         PostMessageW(d, WM_COMMAND, IDCANCEL, 0);
+                     }});
+}
+
+// Wine never sends WM_DPICHANGED: sent here as Windows sends it when the
+// window moves to a monitor of 192 DPI, with the rectangle it suggests.
+TEST_F(MainDialogTest, ADpiChangeMovesTheWindowAndRemakesTheTreesImagesAndRows)
+{
+    ModalScript::Run(dialog, {[](HWND d) {
+                         HWND tree = GetDlgItem(d, IDC_FOLDER_TREE);
+                         RECT window;
+                         GetWindowRect(d, &window);
+                         const RECT suggested{window.left, window.top, window.left + 2 * (window.right - window.left),
+                                              window.top + 2 * (window.bottom - window.top)};
+                         SendMessageW(d, 0x02E0, MAKEWPARAM(192, 192), reinterpret_cast<LPARAM>(&suggested));
+                         RECT moved;
+                         GetWindowRect(d, &moved);
+                         EXPECT_TRUE(EqualRect(&moved, &suggested));
+
+                         int width = 0, height = 0;
+                         auto icons = reinterpret_cast<HIMAGELIST>(SendMessageW(tree, TVM_GETIMAGELIST, TVSIL_NORMAL, 0));
+                         ASSERT_TRUE(ImageList_GetIconSize(icons, &width, &height));
+                         EXPECT_EQ(width, 32);
+                         EXPECT_EQ(height, 32);
+                         auto boxes = reinterpret_cast<HIMAGELIST>(SendMessageW(tree, TVM_GETIMAGELIST, TVSIL_STATE, 0));
+                         ASSERT_TRUE(ImageList_GetIconSize(boxes, &width, &height));
+                         EXPECT_EQ(width, 26);
+                         EXPECT_EQ(ImageList_GetImageCount(boxes), 3);
+                         EXPECT_GE(SendMessageW(tree, TVM_GETITEMHEIGHT, 0, 0), 32);
+                         EXPECT_EQ(SendMessageW(tree, TVM_GETINDENT, 0, 0), 38);
+
+                         // The layout follows the new scale: the smallest window is
+                         // the template's at 192 DPI, and the tree fills the client.
+                         MINMAXINFO limits{};
+                         SendMessageW(d, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&limits));
+                         EXPECT_EQ(limits.ptMinTrackSize.x, 2 * (window.right - window.left));
+                         RECT client, treeRect = ClientRectOf(d, IDC_FOLDER_TREE), cancel = ClientRectOf(d, IDCANCEL);
+                         GetClientRect(d, &client);
+                         EXPECT_GT(treeRect.right, client.right / 2);
+                         EXPECT_LE(cancel.right, client.right);
+                         EXPECT_GT(cancel.right, client.right - 40);
+                         PostMessageW(d, WM_COMMAND, IDCANCEL, 0);
+                     }});
+}
+
 // 0x0010 to 0x001F all open the About box: the low four bits are the system's.
 TEST_F(MainDialogTest, AboutCommandOpensTheAboutBoxOverTheDisabledMainDialog)
 {

@@ -204,7 +204,7 @@ TEST_F(Exe, MainDialogTemplate)
     std::vector<BYTE> data = Resource(RT_DIALOG, IDD_MAIN_DIALOG, kEnglishUs);
     ASSERT_FALSE(data.empty());
     Dialog dialog = ParseDialog(data);
-    ExpectDialogFrame(dialog, 0x90C800C8, WS_EX_APPWINDOW, 320, 200, L"quarvel");
+    ExpectDialogFrame(dialog, 0x90CF0048, WS_EX_APPWINDOW, 320, 200, L"quarvel");
     ExpectControls(dialog, {
                                {IDCANCEL, L"#128", L"Cancel", 263, 179, 50, 14, 0x50010000},
                                {IDOK, L"#128", L"OK", 209, 179, 50, 14, 0x50010001},
@@ -291,15 +291,26 @@ TEST_P(IconGroupTest, HoldsItsImagesAsBitmapsWithMasks)
     }
 }
 
-const std::vector<IconImage> kSingle = {{32, 8}};
+// A frame for each small-icon size from 100 % to 200 % scaling and the
+// large ones, largest first.
+const std::vector<IconImage> kFrames = {{64, 8}, {48, 8}, {40, 8}, {32, 8}, {24, 8}, {20, 8}, {16, 8}};
+std::vector<IconImage> FramesInEachDepth()
+{
+    std::vector<IconImage> images;
+    for (const IconImage& frame : kFrames) {
+        for (int bits : {4, 8, 24})
+            images.push_back({frame.size, bits});
+    }
+    return images;
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Icons, IconGroupTest,
-    testing::Values(IconCase{IDR_MAINFRAME, {{48, 4}, {48, 8}, {48, 24}, {32, 4}, {32, 8}, {32, 24}, {16, 4}, {16, 8}, {16, 24}}, false},
-                    IconCase{IDI_FOLDER_CLOSED, kSingle, true}, IconCase{IDI_FOLDER_OPEN, kSingle, true},
-                    IconCase{IDI_DRIVE_CDROM, kSingle, true}, IconCase{IDI_DRIVE_REMOVABLE, kSingle, true},
-                    IconCase{IDI_DRIVE_FLOPPY, kSingle, true}, IconCase{IDI_DRIVE_FIXED, kSingle, true},
-                    IconCase{IDI_COMPUTER, {{16, 8}, {32, 8}, {48, 8}}, false}),
+    testing::Values(IconCase{IDR_MAINFRAME, FramesInEachDepth(), false},
+                    IconCase{IDI_FOLDER_CLOSED, kFrames, true}, IconCase{IDI_FOLDER_OPEN, kFrames, true},
+                    IconCase{IDI_DRIVE_CDROM, kFrames, true}, IconCase{IDI_DRIVE_REMOVABLE, kFrames, true},
+                    IconCase{IDI_DRIVE_FLOPPY, kFrames, true}, IconCase{IDI_DRIVE_FIXED, kFrames, true},
+                    IconCase{IDI_COMPUTER, kFrames, false}),
     [](const testing::TestParamInfo<IconCase>& info) { return "Icon" + std::to_string(info.param.id); });
 
 BOOL CALLBACK CollectIconGroup(HMODULE, LPCWSTR, LPWSTR name, LONG_PTR ids)

@@ -72,6 +72,55 @@ TEST(Drives, ImageListHoldsSevenImages)
     EXPECT_EQ(cy, 16);
 }
 
+// At 100, 150 and 200 % scaling: icons at the small-icon size, from frames
+// drawn at that size; rows taller than the check box by a margin, and an
+// indent wider than it.
+TEST(TreeImages, AreMadeForEachDpi)
+{
+    struct Case {
+        UINT dpi;
+        int icon, checkBox, minRow, indent;
+    };
+    for (const Case& test : {Case{96, 16, 13, 16, 19}, Case{144, 24, 20, 26, 29}, Case{192, 32, 26, 32, 38}}) {
+        TreeImages images;
+        ASSERT_TRUE(images.Build(test.dpi, true)) << test.dpi;
+        EXPECT_EQ(images.Metrics().iconSize, test.icon) << test.dpi;
+        EXPECT_EQ(images.Metrics().checkBoxSize, test.checkBox) << test.dpi;
+        EXPECT_EQ(images.Metrics().minRowHeight, test.minRow) << test.dpi;
+        EXPECT_EQ(images.Metrics().indent, test.indent) << test.dpi;
+        int cx = 0, cy = 0;
+        ASSERT_TRUE(ImageList_GetIconSize(images.Icons(), &cx, &cy));
+        EXPECT_EQ(cx, test.icon);
+        EXPECT_EQ(cy, test.icon);
+        EXPECT_EQ(ImageList_GetImageCount(images.Icons()), 7);
+        ASSERT_TRUE(ImageList_GetIconSize(images.CheckBoxes(), &cx, &cy));
+        EXPECT_EQ(cx, test.checkBox);
+        EXPECT_EQ(ImageList_GetImageCount(images.CheckBoxes()), 3);
+
+        // The control's rows and indent fit them.
+        TreeWindow window;
+        window.Tree().ApplyDpi(test.dpi);
+        EXPECT_GE(window.Tree().SendMessage(TVM_GETITEMHEIGHT), test.minRow) << test.dpi;
+        EXPECT_EQ(window.Tree().SendMessage(TVM_GETINDENT), test.indent) << test.dpi;
+    }
+}
+
+// Each frame is drawn at its size: loading the icon at 24 pixels gives the
+// 24-pixel frame, not the 32-pixel one scaled.
+TEST(TreeImages, LoadTheFrameDrawnForTheSize)
+{
+    for (int size : {16, 20, 24, 32, 40, 48, 64}) {
+        HRSRC group = FindResourceW(nullptr, MAKEINTRESOURCEW(IDI_FOLDER_CLOSED), RT_GROUP_ICON);
+        ASSERT_NE(group, nullptr);
+        auto* directory = static_cast<BYTE*>(LockResource(LoadResource(nullptr, group)));
+        const int id = LookupIconIdFromDirectoryEx(directory, TRUE, size, size, LR_DEFAULTCOLOR);
+        HRSRC frame = FindResourceW(nullptr, MAKEINTRESOURCEW(id), RT_ICON);
+        ASSERT_NE(frame, nullptr) << size;
+        const auto* header = static_cast<const BITMAPINFOHEADER*>(LockResource(LoadResource(nullptr, frame)));
+        EXPECT_EQ(header->biWidth, size);
+    }
+}
+
 TEST(ItemPath, DriveRootSecondLevelAndTheHiddenRoot)
 {
     TreeWindow window;
