@@ -10,6 +10,9 @@
 //   probe item TEXT...          one item, reached by its texts from the top: its
 //                               state, how many of its children are ticked,
 //                               and whether it has a button
+//   probe metrics               the tree's row height and indent, where its
+//                               first item's label starts, and the window's
+//                               size
 //   probe menu                  whether a popup menu is open
 //   probe message               the text of a message box the main window
 //                               owns (exit code 4 when there is none)
@@ -361,6 +364,22 @@ int wmain(int argc, wchar_t** argv)
         if (!item)
             return 3;
         PrintItemSummary(tree, item);
+    } else if (command == L"metrics") {
+        HWND tree = GetDlgItem(main, 1000);
+        RECT label{};
+        auto first = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+        if (first) {
+            RemoteBuffer remote(tree, sizeof(RECT));
+            remote.Write(&first, sizeof first);
+            SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(remote.Address()));
+            remote.Read(&label, sizeof label);
+        }
+        RECT window;
+        GetWindowRect(main, &window);
+        Print(L"row=%ld indent=%ld label_left=%ld window=%ldx%ld\n",
+              static_cast<long>(SendMessageW(tree, TVM_GETITEMHEIGHT, 0, 0)),
+              static_cast<long>(SendMessageW(tree, TVM_GETINDENT, 0, 0)), label.left, window.right - window.left,
+              window.bottom - window.top);
     } else if (command == L"message") {
         HWND box = MessageBoxOfMain(main);
         if (!box)

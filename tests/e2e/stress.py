@@ -354,11 +354,22 @@ class Run:
                 self.model.toggle(path)
         return change
 
+    def await_first_listing(self, entry, part):
+        """A press on the label or button of Many, not listed yet, opens it
+        only when its listing of thousands arrives, seconds later, moving
+        every row below it: the next action waits for that, as a user would
+        wait to see where the rows land."""
+        if part == "box" or entry["path"][-1] != "Many" or self.model.children(entry["path"]):
+            return
+        below = lambda e: len(e["path"]) > len(entry["path"]) and e["path"][:len(entry["path"])] == entry["path"]
+        driver.wait_for(lambda: any(below(e) for e in self.read()[1]), timeout=30, step=0.3)
+
     def press(self, part):
         entry = self.pick(part)
         if not entry:
             return None
         click(entry[part])
+        self.await_first_listing(entry, part)
         return f"press {part} of {entry['text']!r}", self.toggles(entry["path"], 1) if part == "box" else None
 
     def double_click(self):
@@ -369,6 +380,7 @@ class Run:
         xdotool("mousemove", *entry[part])
         time.sleep(0.1)
         xdotool("click", "--repeat", "2", "--delay", "60", "1")
+        self.await_first_listing(entry, part)
         return f"double-click {part} of {entry['text']!r}", self.toggles(entry["path"], 2) if part == "box" else None
 
     def burst(self):
@@ -423,6 +435,8 @@ class Run:
         else:
             xdotool("key", follow)
         change = self.toggles(many["path"], 1) if follow in ("box", "space") else None
+        if not listed:
+            self.await_first_listing(many, "label")
         return f"press label of 'Many', then {follow}", change
 
     # The disk and F5.

@@ -448,6 +448,44 @@ class CommandLine(QuarvelWindow):
         screenshot("command-line.png", window("quarvel")["rect"])
 
 
+class HighDpi(unittest.TestCase):
+    """The window at 100, 150 and 200 % scaling (the prefix's LogPixels):
+    rows and indent made for the check box and the icon, a screenshot of
+    each in build/artifacts."""
+    # dpi: the smallest row and the indent, as the tree makes them.
+    EXPECTED = {96: (16, 19), 144: (26, 29), 192: (32, 38)}
+
+    def set_dpi(self, dpi):
+        driver.wine("reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t", "REG_DWORD", "/d",
+                    str(dpi), "/f")
+
+    def test_rows_indent_and_window_follow_the_dpi(self):
+        self.addCleanup(self.set_dpi, 96)
+        (driver.ARTIFACTS / "dpi.txt").unlink(missing_ok=True)
+        sizes = {}
+        for dpi, (row, indent) in self.EXPECTED.items():
+            with self.subTest(dpi=dpi):
+                self.set_dpi(dpi)
+                process = start_quarvel()
+                try:
+                    shown = wait_for(lambda: window("quarvel"), timeout=30)
+                    self.assertIsNotNone(shown, "the window did not appear")
+                    click(wait_for(lambda: item(("K: [Data]",)), timeout=20)["label"])
+                    wait_for(lambda: item(("K: [Data]", "Docs")), timeout=20)
+                    time.sleep(1)
+                    shot = screenshot(f"dpi-{dpi}.png", window("quarvel")["rect"])
+                    metrics = dict(re.findall(r"(\w+)=(\S+)", probe("metrics")[1]))
+                    with open(driver.ARTIFACTS / "dpi.txt", "a") as figures:
+                        print(f"{dpi} DPI: {metrics} -> {shot}", file=figures)
+                    self.assertGreaterEqual(int(metrics["row"]), row)
+                    self.assertEqual(int(metrics["indent"]), indent)
+                    sizes[dpi] = tuple(map(int, metrics["window"].split("x")))
+                finally:
+                    close_quarvel(process)
+        self.assertLess(sizes[96], sizes[144])
+        self.assertLess(sizes[144], sizes[192])
+
+
 class Release(unittest.TestCase):
     """make dist: the zip a Windows user downloads, its sum, and the exe in it."""
 
