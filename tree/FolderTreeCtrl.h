@@ -9,6 +9,8 @@
 #include "size/SizeEngine.h"
 #include "tree/FolderLister.h"
 #include "tree/FolderSelection.h"
+#include "tree/SelectionSession.h"
+#include "tree/StatusLine.h"
 #include "tree/TreeImages.h"
 
 #include <functional>
@@ -28,9 +30,6 @@ constexpr UINT ID_DISPLAY_FOLDER = 32005;
 // An open item with this many children or more is closed while its subtree
 // is marked.
 constexpr size_t kMarksInSightLimit = 64;
-
-// How often the status line follows the running total.
-constexpr UINT kStatusTimerPeriodMs = 800;
 
 // Short texts (drive item text, label, first menu entry) fit in this many
 // characters, terminator included; paths in kPathCapacity.
@@ -101,16 +100,16 @@ public:
     // and counted again from 0. Expansion, caret and scroll stay.
     void Refresh();
 
-    // Selected-folder collection and the status line.
+    // The topmost ticks handed to the size engine, and the status line.
     void CollectSelectedFolders();
-    const std::vector<CString>& GetSelectedPaths() const { return m_selectedPaths; }
+    const std::vector<CString>& GetSelectedPaths() const { return m_session.SelectedPaths(); }
     void UpdateStatusText();
 
     // Read-only views: the marks and the record of items, the size engine.
     const FolderSelection& Selection() const { return m_selection; }
-    const CSizeEngine& SizeEngine() const { return m_sizeEngine; }
+    const CSizeEngine& SizeEngine() const { return m_session.Engine(); }
     // Tests hold a walk back through its hook.
-    CSizeEngine& SizeEngine() { return m_sizeEngine; }
+    CSizeEngine& SizeEngine() { return m_session.Engine(); }
     bool IsChecked(HTREEITEM item) const { return m_selection.IsChecked(item); }
     bool IsBold(HTREEITEM item) const { return m_selection.IsBold(item); }
 
@@ -213,12 +212,10 @@ private:
     void OnDeselectSubtree();
 
     CMenu m_contextMenu;
-    CStatic* m_pStatus = nullptr;
+    StaticStatusLine m_statusLine;
     TreeImages m_images;
     UINT m_imagesDpi = 0;
-    std::vector<CString> m_selectedPaths;
-    CSizeEngine m_sizeEngine;
-    CString m_lastStatus;
+    SelectionSession m_session;
     FolderSelection m_selection{*this};
     FolderLister m_lister;
     // A listing on its way: its ticket, whether the item should be open when

@@ -15,7 +15,7 @@ CFolderTreeCtrl::CFolderTreeCtrl() = default;
 
 CFolderTreeCtrl::~CFolderTreeCtrl()
 {
-    m_sizeEngine.CancelAll();
+    m_session.Engine().CancelAll();
     m_lister.Cancel();
 }
 
@@ -27,7 +27,7 @@ void CFolderTreeCtrl::OnSubclassed()
 {
     m_lister.SetReadyNotice([](void* window) { PostMessageW(static_cast<HWND>(window), WM_APP_LISTING_READY, 0, 0); },
                             m_hWnd);
-    m_sizeEngine.SetFinishedNotice(
+    m_session.Engine().SetFinishedNotice(
         [](void* window) { PostMessageW(static_cast<HWND>(window), WM_APP_RUN_FINISHED, 0, 0); }, m_hWnd);
 }
 
@@ -156,11 +156,7 @@ void CFolderTreeCtrl::ApplyListing(const FolderListing& listing)
         } else {
             m_selection.UpdateAncestors(children.front());
         }
-        std::vector<CString> before = m_selectedPaths;
-        CollectSelectedFolders();
-        if (m_selectedPaths != before)
-            m_sizeEngine.SetFolders(m_selectedPaths);
-        UpdateStatusText();
+        m_session.HandOffIfChanged(m_selection.TopmostChecked());
     }
     // Opening thousands of items costs Wine's control as long as inserting
     // them: the opening comes in a message of its own, so that the window

@@ -6,7 +6,7 @@
 void CFolderTreeCtrl::Refresh()
 {
     // The new run climbs from 0: no cached size survives.
-    m_sizeEngine.ForgetSizes();
+    m_session.ForgetSizes();
 
     // Redrawing stays off while items come and go, and the view is put back
     // where it was: the first visible item, unless that one vanished.
@@ -20,8 +20,6 @@ void CFolderTreeCtrl::Refresh()
     }
 
     CollectSelectedFolders();
-    m_sizeEngine.SetFolders(m_selectedPaths);
-    UpdateStatusText();
 }
 
 // Drives that appeared come in at their place in drive order; drives that

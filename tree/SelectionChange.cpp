@@ -27,17 +27,15 @@ void CFolderTreeCtrl::ApplySelectionChange(HTREEITEM item, bool check)
 {
     // The walk that runs is about to be replaced; stopped first, its threads
     // no longer compete with the marking for the processor.
-    m_sizeEngine.CancelRun();
+    m_session.Engine().CancelRun();
     MarkSubtreeOutOfSight(item, check);
     m_selection.UpdateAncestors(item);
     CollectSelectedFolders();
-    m_sizeEngine.SetFolders(m_selectedPaths);
-    UpdateStatusText();
 }
 
 void CFolderTreeCtrl::CollectSelectedFolders()
 {
-    m_selectedPaths = m_selection.TopmostChecked();
+    m_session.HandOff(m_selection.TopmostChecked());
 }
 
 // Wine's control redoes its scroll range for every bold change of an item
