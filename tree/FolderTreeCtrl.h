@@ -10,6 +10,7 @@
 #include "tree/FolderLister.h"
 #include "tree/FolderSelection.h"
 #include "tree/SelectionSession.h"
+#include "tree/StartFolders.h"
 #include "tree/StatusLine.h"
 #include "tree/TreeImages.h"
 
@@ -90,9 +91,9 @@ public:
     // folder is found one level per listing arrival, and the names of those
     // that have no item in the tree are handed to the notice once, when
     // every name is resolved.
-    using MissingFoldersNotice = std::function<void(const std::vector<CString>& missing)>;
+    using MissingFoldersNotice = StartFolders::MissingFoldersNotice;
     void TickFolders(const std::vector<CString>& folders, MissingFoldersNotice notice);
-    bool IsResolvingStartFolders() const { return !m_startFolders.empty(); }
+    bool IsResolvingStartFolders() const { return m_startFolders.IsResolving(); }
 
     // F5: every cached size forgotten, the drives and every expanded folder
     // listed again (new ones in, vanished ones out with all below them), the
@@ -172,10 +173,9 @@ private:
     private:
         CFolderTreeCtrl& m_tree;
     };
-    HTREEITEM FindChildNamed(HTREEITEM parent, std::wstring_view name) const;
+    class StartFolderHost;
     // One level further for every start folder whose level has been listed.
     void AdvanceStartFolders();
-    void TickStartFolder(HTREEITEM item);
 
     // The selection change's first step, for presses, keys and the menu: the
     // item becomes the caret, takes the focus, is listed again, and the
@@ -238,19 +238,7 @@ private:
     bool m_writingCheck = false;
     // Set from Shift+F10 until its F10 is released or another key is pressed.
     bool m_swallowF10Release = false;
-    // A command-line folder on its way to its item: the full path, the item
-    // of the level found so far, where the next name starts, and whether
-    // that level's listing has been asked for.
-    struct StartFolder {
-        CString argument;
-        std::wstring folder;
-        HTREEITEM level = nullptr;
-        size_t next = 3;
-        bool listed = false;
-        bool done = false;
-    };
-    std::vector<StartFolder> m_startFolders;
-    MissingFoldersNotice m_missingNotice;
+    StartFolders m_startFolders;
 };
 
 // Posted to the tree for a check mark the control tried to change: the same

@@ -1,7 +1,8 @@
-#include "tree/FolderTreeCtrl.h"
+#include "tree/StartFolders.h"
 
-#include <string>
-#include <vector>
+#include <windows.h>
+
+#include <utility>
 
 namespace {
 
@@ -37,71 +38,70 @@ bool SameName(const CString& text, std::wstring_view name)
 
 } // namespace
 
-// Windows names are alike whatever their letter case: the exact name first,
-// then any that differs only in case.
-HTREEITEM CFolderTreeCtrl::FindChildNamed(HTREEITEM parent, std::wstring_view name) const
+HTREEITEM FindChildNamed(const ItemIndex& items, HTREEITEM parent, std::wstring_view name)
 {
-    if (HTREEITEM exact = m_selection.Items().FindChild(parent, name))
+    if (HTREEITEM exact = items.FindChild(parent, name))
         return exact;
-    for (HTREEITEM child : ChildrenOf(parent)) {
-        if (parent == TVI_ROOT ? SameName(CString(TextOf(child).GetString(), 2), name) : SameName(TextOf(child), name))
+    for (HTREEITEM child : items.Children(parent)) {
+        const CString& text = items.Text(child);
+        if (parent == TVI_ROOT ? SameName(CString(text.GetString(), 2), name) : SameName(text, name))
             return child;
     }
     return nullptr;
 }
 
-// Each folder is found one level per listing: the level's folder is listed
-// again (it may have gained the next one since it was listed), and the
-// search goes on when that listing has come in. Nothing waits for a drive
-// that does not answer: its folders stay unresolved until it does.
-void CFolderTreeCtrl::TickFolders(const std::vector<CString>& folders, MissingFoldersNotice notice)
+void StartFolders::Start(const std::vector<CString>& arguments, MissingFoldersNotice notice, StartFolderTree& tree)
 {
-    m_startFolders.clear();
-    m_missingNotice = std::move(notice);
-    for (const CString& argument : folders) {
-        StartFolder start;
-        start.argument = argument;
-        if (!FullFolderPath(argument, start.folder))
-            start.done = true;
-        else
-            start.level = FindChildNamed(TVI_ROOT, std::wstring_view(start.folder).substr(0, 2));
-        start.done = start.done || !start.level;
-        m_startFolders.push_back(std::move(start));
+    m_folders.clear();
+    m_notice = std::move(notice);
+    for (const CString& argument : arguments) {
+        Folder folder;
+        folder.argument = argument;
+        if (FullFolderPath(argument, folder.path))
+            folder.level = FindChildNamed(tree.Items(), TVI_ROOT, std::wstring_view(folder.path).substr(0, 2));
+        folder.done = !folder.level;
+        m_folders.push_back(std::move(folder));
     }
-    AdvanceStartFolders();
+    Advance(tree);
 }
 
-void CFolderTreeCtrl::AdvanceStartFolders()
+// True once the folder is resolved: found and ticked, or missing.
+bool StartFolders::AdvanceOne(Folder& folder, StartFolderTree& tree)
 {
-    if (m_startFolders.empty())
+    while (!folder.done) {
+        if (!tree.Items().Contains(folder.level)) {
+            folder.level = nullptr; // deleted meanwhile (F5)
+            folder.done = true;
+            break;
+        }
+        if (folder.next >= folder.path.size()) {
+            tree.TickFound(folder.level);
+            folder.done = true;
+            break;
+        }
+        if (!folder.listed) {
+            folder.listed = true;
+            tree.ListLevel(folder.level);
+        }
+        if (tree.IsListing(folder.level))
+            return false;
+        const size_t end = folder.path.find(L'\\', folder.next);
+        folder.level =
+            FindChildNamed(tree.Items(), folder.level, std::wstring_view(folder.path).substr(folder.next, end - folder.next));
+        folder.next = end + 1;
+        folder.listed = false;
+        folder.done = !folder.level;
+    }
+    return true;
+}
+
+void StartFolders::Advance(StartFolderTree& tree)
+{
+    if (m_folders.empty())
         return;
     bool allDone = true;
-    for (StartFolder& start : m_startFolders) {
-        while (!start.done) {
-            if (!m_selection.Items().Contains(start.level)) {
-                start.level = nullptr; // deleted meanwhile (F5)
-                start.done = true;
-                break;
-            }
-            if (start.next >= start.folder.size()) {
-                TickStartFolder(start.level);
-                start.done = true;
-                break;
-            }
-            if (!start.listed) {
-                start.listed = true;
-                ListChildren(start.level, 0, false);
-            }
-            if (IsListing(start.level))
-                break;
-            const size_t end = start.folder.find(L'\\', start.next);
-            start.level = FindChildNamed(start.level, std::wstring_view(start.folder).substr(start.next, end - start.next));
-            start.next = end + 1;
-            start.listed = false;
-            start.done = !start.level;
-        }
-        allDone = allDone && start.done;
-    }
+    for (Folder& folder : m_folders)
+        allDone = AdvanceOne(folder, tree) && allDone;
     if (!allDone)
         return;
 
@@ -109,28 +109,18 @@ void CFolderTreeCtrl::AdvanceStartFolders()
     // the missing ones are told once.
     std::vector<CString> missing;
     HTREEITEM first = nullptr;
-    for (const StartFolder& start : m_startFolders) {
-        if (!start.level)
-            missing.push_back(start.argument);
+    for (const Folder& folder : m_folders) {
+        if (!folder.level)
+            missing.push_back(folder.argument);
         else if (!first)
-            first = start.level;
+            first = folder.level;
     }
-    m_startFolders.clear();
-    if (first) {
-        SelectItem(first);
-        EnsureVisible(first);
-    }
+    m_folders.clear();
+    if (first)
+        tree.ShowFirstFound(first);
     // Taken first: the notice may show a message box, whose loop handles
     // listings that arrive meanwhile.
-    MissingFoldersNotice notice = std::move(m_missingNotice);
-    m_missingNotice = nullptr;
+    MissingFoldersNotice notice = std::exchange(m_notice, nullptr);
     if (notice)
         notice(missing);
-}
-
-void CFolderTreeCtrl::TickStartFolder(HTREEITEM item)
-{
-    for (HTREEITEM parent = ParentOf(item); parent; parent = ParentOf(parent))
-        ExpandWithoutRelisting(parent, TVE_EXPAND);
-    ApplySelectionChange(item, true);
 }
