@@ -9,6 +9,7 @@
 #include "size/SizeEngine.h"
 #include "tree/FolderLister.h"
 #include "tree/FolderSelection.h"
+#include "tree/ListingTracker.h"
 #include "tree/SelectionSession.h"
 #include "tree/StartFolders.h"
 #include "tree/StatusLine.h"
@@ -72,10 +73,10 @@ public:
     // subfolders come in with the marks the item gives them when they
     // arrive, at once or later in one insertion.
     void PopulateChildren(HTREEITEM item);
-    bool IsListing(HTREEITEM item) const { return m_pendingListings.count(item) != 0; }
-    bool HasPendingListings() const { return !m_pendingListings.empty(); }
+    bool IsListing(HTREEITEM item) const { return m_listings.IsListing(item); }
+    bool HasPendingListings() const { return m_listings.HasPending(); }
     // The listing threads (tests hold a listing back through their hook).
-    FolderLister& Lister() { return m_lister; }
+    FolderLister& Lister() { return m_listings.Lister(); }
     HTREEITEM FindOrInsertChild(const CString& text, HTREEITEM parent);
     bool HasSubfolders(const wchar_t* path) const;
     bool GetItemPath(HTREEITEM item, PathBuffer& path) const { return m_selection.ItemPath(item, path); }
@@ -148,14 +149,11 @@ private:
     // the one on its way; dropVanished: children it no longer holds are
     // deleted) and waits up to waitMs; true when the children are in.
     bool ListChildren(HTREEITEM item, DWORD waitMs, bool dropVanished);
-    void ApplyReadyListings();
     void ApplyListing(const FolderListing& listing);
     LRESULT OnListingReady(WPARAM, LPARAM);
     LRESULT OnOpenListed(WPARAM, LPARAM item);
     LRESULT OnSetCursor(WPARAM, LPARAM);
     void ShowListingCursor();
-    // Pending listings of the item and everything below it are dropped.
-    void ForgetListingsBelow(HTREEITEM item);
     // Expands or collapses as asked; an item still being listed with nothing
     // to show yet keeps the wish and opens when its children arrive.
     void ChangeExpansion(HTREEITEM item, UINT code);
@@ -217,19 +215,7 @@ private:
     UINT m_imagesDpi = 0;
     SelectionSession m_session;
     FolderSelection m_selection{*this};
-    FolderLister m_lister;
-    // A listing on its way: its ticket, whether the item should be open when
-    // it arrives, and whether children it no longer holds go.
-    struct PendingListing {
-        uint64_t ticket = 0;
-        bool wantOpen = false;
-        bool dropVanished = false;
-        // A drive's facts, not yet its listing.
-        bool driveFacts = false;
-    };
-    std::unordered_map<HTREEITEM, PendingListing> m_pendingListings;
-    // Listed items whose opening, still wanted, comes in its own message.
-    std::unordered_set<HTREEITEM> m_openAfterListing;
+    ListingTracker m_listings;
     int m_redrawPauses = 0;
     // Set while the tree expands an item it has just listed.
     bool m_expandingWithoutRelisting = false;

@@ -86,8 +86,8 @@ void CFolderTreeCtrl::OnKeyDown(UINT key, UINT, UINT flags)
     // Closing a folder still being listed takes back the wish to open it.
     case VK_LEFT:
     case VK_SUBTRACT:
-        if (caret && IsListing(caret))
-            m_pendingListings[caret].wantOpen = false;
+        if (caret)
+            m_listings.SetWantOpen(caret, false);
         Default();
         return;
     default:
@@ -181,15 +181,14 @@ void CFolderTreeCtrl::OnItemExpanding(NMHDR* header, LRESULT* result)
         return;
     const HTREEITEM item = change->itemNew.hItem;
     if ((change->action & kActionBits) != TVE_EXPAND) {
-        m_openAfterListing.erase(item);
-        if (IsListing(item))
-            m_pendingListings[item].wantOpen = false;
+        m_listings.TakeOpenLater(item);
+        m_listings.SetWantOpen(item, false);
         return;
     }
     PopulateChildren(item);
     if (!IsListing(item))
         return;
-    m_pendingListings[item].wantOpen = true;
+    m_listings.SetWantOpen(item, true);
     if (ChildrenOf(item).empty())
         *result = TRUE;
 }

@@ -16,7 +16,7 @@ CFolderTreeCtrl::CFolderTreeCtrl() = default;
 CFolderTreeCtrl::~CFolderTreeCtrl()
 {
     m_session.Engine().CancelAll();
-    m_lister.Cancel();
+    m_listings.Cancel();
 }
 
 // The listing and walking threads are told of their results through the
@@ -25,7 +25,7 @@ CFolderTreeCtrl::~CFolderTreeCtrl()
 // outlives the object must post to a handle, which then fails quietly.
 void CFolderTreeCtrl::OnSubclassed()
 {
-    m_lister.SetReadyNotice([](void* window) { PostMessageW(static_cast<HWND>(window), WM_APP_LISTING_READY, 0, 0); },
+    m_listings.Lister().SetReadyNotice([](void* window) { PostMessageW(static_cast<HWND>(window), WM_APP_LISTING_READY, 0, 0); },
                             m_hWnd);
     m_session.Engine().SetFinishedNotice(
         [](void* window) { PostMessageW(static_cast<HWND>(window), WM_APP_RUN_FINISHED, 0, 0); }, m_hWnd);
@@ -40,83 +40,42 @@ bool CFolderTreeCtrl::ListChildren(HTREEITEM item, DWORD waitMs, bool dropVanish
 {
     if (!item || !m_selection.Items().Contains(item))
         return true;
-    auto pending = m_pendingListings.find(item);
-    if (pending == m_pendingListings.end()) {
-        PathBuffer path;
-        if (!GetItemPath(item, path))
-            return true;
-        std::unordered_set<std::wstring> known;
-        for (HTREEITEM child : ChildrenOf(item))
-            known.emplace(TextOf(child).GetString(), static_cast<size_t>(TextOf(child).GetLength()));
-        const uint64_t ticket = m_lister.Request(item, path, std::move(known));
-        if (ticket == 0)
-            return true;
-        pending = m_pendingListings.emplace(item, PendingListing{ticket, IsExpanded(item), dropVanished}).first;
-    } else if (dropVanished) {
-        pending->second.dropVanished = true;
-    }
+    PathBuffer path;
+    if (!IsListing(item) && !GetItemPath(item, path))
+        return true;
+    const uint64_t ticket = m_listings.Request(item, m_selection.Items(), path, IsExpanded(item), dropVanished);
+    if (ticket == 0)
+        return true;
     // Only the awaited listing goes in here: another one (an F5 relisting of
     // a parent, say) could delete items that the caller goes on to use. The
     // others arrive through their own message.
-    const uint64_t ticket = pending->second.ticket;
-    if (waitMs != 0 && m_lister.WaitFor(ticket, waitMs)) {
-        if (std::optional<FolderListing> listing = m_lister.TakeReady(ticket))
-            ApplyListing(*listing);
-    }
+    if (std::optional<FolderListing> listing = m_listings.Await(ticket, waitMs))
+        ApplyListing(*listing);
     ShowListingCursor();
     return !IsListing(item);
 }
 
 LRESULT CFolderTreeCtrl::OnListingReady(WPARAM, LPARAM)
 {
-    ApplyReadyListings();
+    for (const FolderListing& listing : m_listings.TakeReady())
+        ApplyListing(listing);
     AdvanceStartFolders();
     ShowListingCursor();
     return 0;
 }
 
-void CFolderTreeCtrl::ApplyReadyListings()
-{
-    for (const FolderListing& listing : m_lister.TakeReady())
-        ApplyListing(listing);
-}
-
 void CFolderTreeCtrl::ApplyListing(const FolderListing& listing)
 {
     // A listing whose item was deleted meanwhile (or listed anew) is dropped.
-    auto found = m_pendingListings.find(listing.item);
-    if (found == m_pendingListings.end() || found->second.ticket != listing.ticket)
+    const std::optional<PendingListing> pending = m_listings.Accept(listing);
+    if (!pending)
         return;
-    const PendingListing pending = found->second;
-    m_pendingListings.erase(found);
     const HTREEITEM item = listing.item;
     if (listing.drive) {
-        ApplyDriveFacts(item, *listing.drive, pending.wantOpen);
+        ApplyDriveFacts(item, *listing.drive, pending->wantOpen);
         return;
     }
-
-    // Existing children are matched through the index, so a folder of
-    // thousands costs what its listing costs.
-    // Only a listing that went to its end tells which children are gone; a
-    // failed or partial one keeps every item and its tick.
-    const bool dropVanished = pending.dropVanished && listing.complete;
-    std::unordered_set<HTREEITEM> listed;
-    std::vector<const ListedFolder*> fresh;
-    for (const ListedFolder& folder : listing.folders) {
-        HTREEITEM known = m_selection.Items().FindChild(item, folder.name.GetString());
-        if (known) {
-            if (dropVanished)
-                listed.insert(known);
-        } else if (!folder.known)
-            fresh.push_back(&folder);
-    }
-    std::vector<HTREEITEM> vanished;
-    if (dropVanished) {
-        for (HTREEITEM child : ChildrenOf(item)) {
-            if (!listed.count(child))
-                vanished.push_back(child);
-        }
-    }
+    const auto [fresh, vanished] = ListingTracker::Plan(m_selection.Items(), listing, pending->dropVanished);
 
     if (!fresh.empty() || !vanished.empty()) {
         // Under an open item every insert would be drawn on its own, and
@@ -161,8 +120,8 @@ void CFolderTreeCtrl::ApplyListing(const FolderListing& listing)
     // Opening thousands of items costs Wine's control as long as inserting
     // them: the opening comes in a message of its own, so that the window
     // answers in between.
-    if (pending.wantOpen && !IsExpanded(item)) {
-        m_openAfterListing.insert(item);
+    if (pending->wantOpen && !IsExpanded(item)) {
+        m_listings.OpenLater(item);
         PostMessageW(m_hWnd, WM_APP_OPEN_LISTED, 0, reinterpret_cast<LPARAM>(item));
     }
 }
@@ -170,50 +129,21 @@ void CFolderTreeCtrl::ApplyListing(const FolderListing& listing)
 LRESULT CFolderTreeCtrl::OnOpenListed(WPARAM, LPARAM lParam)
 {
     auto item = reinterpret_cast<HTREEITEM>(lParam);
-    if (m_openAfterListing.erase(item) && !IsListing(item) && !IsExpanded(item))
+    if (m_listings.TakeOpenLater(item) && !IsListing(item) && !IsExpanded(item))
         ExpandWithoutRelisting(item, TVE_EXPAND);
     return 0;
 }
 
-void CFolderTreeCtrl::ForgetListingsBelow(HTREEITEM item)
-{
-    if (m_pendingListings.empty() && m_openAfterListing.empty())
-        return;
-    std::vector<HTREEITEM> below{item};
-    while (!below.empty()) {
-        HTREEITEM next = below.back();
-        below.pop_back();
-        m_pendingListings.erase(next);
-        m_openAfterListing.erase(next);
-        const std::vector<HTREEITEM>& children = ChildrenOf(next);
-        below.insert(below.end(), children.begin(), children.end());
-    }
-}
-
 void CFolderTreeCtrl::ChangeExpansion(HTREEITEM item, UINT code)
 {
-    // The newest wish wins over an opening still to come.
-    m_openAfterListing.erase(item);
-    auto pending = m_pendingListings.find(item);
-    if (pending == m_pendingListings.end()) {
-        ExpandWithoutRelisting(item, code);
-        return;
-    }
-    // A toggle turns the wish around: a second press during the listing
-    // takes the first one back.
-    bool& wantOpen = pending->second.wantOpen;
-    wantOpen = code == TVE_TOGGLE ? !wantOpen : code == TVE_EXPAND;
-    const bool expanded = IsExpanded(item);
-    if (!wantOpen && expanded)
-        ExpandWithoutRelisting(item, TVE_COLLAPSE);
-    else if (wantOpen && !expanded && !ChildrenOf(item).empty())
-        ExpandWithoutRelisting(item, TVE_EXPAND);
+    if (std::optional<UINT> now = m_listings.Wish(item, code, IsExpanded(item), !ChildrenOf(item).empty()))
+        ExpandWithoutRelisting(item, *now);
 }
 
 // Over the tree the pointer shows that folders are still being listed.
 LRESULT CFolderTreeCtrl::OnSetCursor(WPARAM, LPARAM lParam)
 {
-    if (m_pendingListings.empty() || LOWORD(lParam) != HTCLIENT)
+    if (!m_listings.HasPending() || LOWORD(lParam) != HTCLIENT)
         return Default();
     SetCursor(LoadCursorW(nullptr, IDC_APPSTARTING));
     return TRUE;

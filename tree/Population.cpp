@@ -59,15 +59,13 @@ void CFolderTreeCtrl::InsertDrives(DWORD letters, DWORD firstLevelWaitMs)
             continue;
         after = drive;
         const wchar_t root[] = {letter, L':', L'\\', L'\0'};
-        if (const uint64_t ticket = m_lister.RequestDriveFacts(drive, root))
-            m_pendingListings.emplace(drive, PendingListing{ticket, false, false, true});
+        m_listings.RequestDriveFacts(drive, root);
         added.push_back(drive);
     }
     WaitForListings(added, kListingWaitMs, false);
     std::vector<HTREEITEM> answered;
     for (HTREEITEM drive : added) {
-        auto pending = m_pendingListings.find(drive);
-        if (pending == m_pendingListings.end() || !pending->second.driveFacts)
+        if (!m_listings.AwaitsDriveFacts(drive))
             answered.push_back(drive);
     }
     WaitForListings(answered, firstLevelWaitMs, false);
@@ -93,8 +91,7 @@ void CFolderTreeCtrl::ApplyDriveFacts(HTREEITEM drive, const DriveFacts& facts, 
     // The drive answers: its first level is listed now, and a press made
     // while its facts were on their way still opens it.
     ListChildren(drive, 0, false);
-    if (auto pending = m_pendingListings.find(drive); pending != m_pendingListings.end())
-        pending->second.wantOpen = wantOpen;
+    m_listings.SetWantOpen(drive, wantOpen);
 }
 
 CString CFolderTreeCtrl::DriveText(wchar_t letter, const CString& label)
@@ -151,7 +148,7 @@ HTREEITEM CFolderTreeCtrl::InsertChildItem(HTREEITEM parent, const CString& text
 
 void CFolderTreeCtrl::DeleteChildItem(HTREEITEM item)
 {
-    ForgetListingsBelow(item);
+    m_listings.ForgetBelow(item, m_selection.Items());
     DeleteItem(item);
     m_selection.Items().Remove(item);
 }
