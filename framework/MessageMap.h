@@ -66,6 +66,13 @@ LRESULT InvokePlain(CWnd& target, WPARAM, LPARAM)
     return 0;
 }
 
+template <class T, void (T::*Handler)(UINT)>
+LRESULT InvokeCommandId(CWnd& target, WPARAM wParam, LPARAM)
+{
+    (static_cast<T&>(target).*Handler)(LOWORD(wParam));
+    return 0;
+}
+
 template <class T, void (T::*Handler)(UINT_PTR)>
 LRESULT InvokeTimer(CWnd& target, WPARAM wParam, LPARAM)
 {
@@ -104,6 +111,10 @@ LRESULT InvokeQueryDragIcon(CWnd& target, WPARAM, LPARAM)
 #define ON_NOTIFY_REFLECT(code, T, handler) \
     MessageMapEntry{WM_REFLECTED_NOTIFY, static_cast<UINT>(code), &message_map::InvokeNotify<T, &T::handler>}
 #define ON_COMMAND(id, T, handler) MessageMapEntry{WM_COMMAND, id, &message_map::InvokePlain<T, &T::handler>}
+// One handler for several commands, told which one it is.
+#define ON_COMMAND_ID(id, T, handler) MessageMapEntry{WM_COMMAND, id, &message_map::InvokeCommandId<T, &T::handler>}
+// A message whose parameters the handler does not need.
+#define ON_MESSAGE_PLAIN(message, T, handler) MessageMapEntry{message, 0, &message_map::InvokePlain<T, &T::handler>}
 #define ON_WM_PAINT(T, handler) MessageMapEntry{WM_PAINT, 0, &message_map::InvokePlain<T, &T::handler>}
 #define ON_WM_TIMER(T, handler) MessageMapEntry{WM_TIMER, 0, &message_map::InvokeTimer<T, &T::handler>}
 #define ON_WM_SYSCOMMAND(T, handler) MessageMapEntry{WM_SYSCOMMAND, 0, &message_map::InvokeSysCommand<T, &T::handler>}

@@ -41,9 +41,11 @@ CString MenuText(const wchar_t* text)
 void CFolderTreeCtrl::OnRButtonDown(UINT, POINT point)
 {
     UINT hitFlags = 0;
-    HTREEITEM item = MakeCaretAndRelistAt(point, hitFlags);
-    if (item)
-        ShowContextMenu(item, point);
+    HTREEITEM item = HitTest(point, &hitFlags);
+    if (!item)
+        return;
+    MakeCaretAndRelist(item);
+    ShowContextMenu(item, point);
 }
 
 // A request from the keyboard comes with the point (-1, -1): the menu of the
@@ -72,53 +74,48 @@ void CFolderTreeCtrl::ShowCaretMenu()
 
 void CFolderTreeCtrl::ShowContextMenu(HTREEITEM item, POINT point)
 {
-    m_contextMenu.DestroyMenu();
-    if (!m_contextMenu.CreatePopupMenu())
+    CMenu menu;
+    if (!menu.CreatePopupMenu())
         return;
 
-    const CString& text = TextOf(item);
-    if (ParentOf(item)) {
-        m_contextMenu.AppendMenu(MF_STRING, ID_DISPLAY_FOLDER, MenuText(DisplayFolderLabel(VisibleText(text))));
+    const CString& text = Items().Text(item);
+    if (Items().Parent(item)) {
+        menu.AppendMenu(MF_STRING, ID_DISPLAY_FOLDER, MenuText(DisplayFolderLabel(VisibleText(text))));
     } else {
         wchar_t label[kShortTextCapacity];
         FormatBounded(label, kShortTextCapacity, L"Display Disk %lc  ", text.IsEmpty() ? L'?' : text[0]);
-        m_contextMenu.AppendMenu(MF_STRING, ID_DISPLAY_FOLDER, label);
+        menu.AppendMenu(MF_STRING, ID_DISPLAY_FOLDER, label);
     }
-    m_contextMenu.AppendMenu(MF_SEPARATOR);
+    menu.AppendMenu(MF_SEPARATOR);
     if (!IsChecked(item))
-        m_contextMenu.AppendMenu(MF_STRING, ID_SELECT_SUBTREE, L"Select this folder and all SubFolder");
+        menu.AppendMenu(MF_STRING, ID_SELECT_SUBTREE, L"Select this folder and all SubFolder");
     else
-        m_contextMenu.AppendMenu(MF_STRING, ID_DESELECT_SUBTREE, L"Deselect this folder and all SubFolder");
-    m_contextMenu.AppendMenu(MF_SEPARATOR);
+        menu.AppendMenu(MF_STRING, ID_DESELECT_SUBTREE, L"Deselect this folder and all SubFolder");
+    menu.AppendMenu(MF_SEPARATOR);
     if (m_selection.AnyChildBold(item)) {
         for (HTREEITEM checked : m_selection.CheckedDescendants(item)) {
             PathBuffer path;
             if (GetItemPath(checked, path))
-                m_contextMenu.AppendMenu(MF_STRING, ID_SUBFOLDER_ENTRY, MenuText(VisibleText(path)));
+                menu.AppendMenu(MF_STRING, ID_SUBFOLDER_ENTRY, MenuText(VisibleText(path)));
         }
     } else
-        m_contextMenu.AppendMenu(MF_STRING, 0, L"0 Subfolder Selected");
+        menu.AppendMenu(MF_STRING, 0, L"0 Subfolder Selected");
 
     RECT window;
     GetWindowRect(&window);
-    m_contextMenu.TrackPopupMenu(0, point.x + window.left, point.y + window.top, m_hWnd);
+    menu.TrackPopupMenu(0, point.x + window.left, point.y + window.top, m_hWnd);
 }
 
-void CFolderTreeCtrl::OnDisplayFolder()
+void CFolderTreeCtrl::OnMenuCommand(UINT id)
 {
-    PathBuffer path;
-    if (GetItemPath(GetSelectedItem(), path))
-        DisplayFolder(::GetParent(m_hWnd), path);
-}
-
-void CFolderTreeCtrl::OnSelectSubtree()
-{
-    if (HTREEITEM item = GetSelectedItem())
-        ApplySelectionChange(item, true);
-}
-
-void CFolderTreeCtrl::OnDeselectSubtree()
-{
-    if (HTREEITEM item = GetSelectedItem())
-        ApplySelectionChange(item, false);
+    HTREEITEM item = GetSelectedItem();
+    if (!item)
+        return;
+    if (id == ID_DISPLAY_FOLDER) {
+        PathBuffer path;
+        if (GetItemPath(item, path))
+            DisplayFolder(::GetParent(m_hWnd), path);
+        return;
+    }
+    ApplySelectionChange(item, id == ID_SELECT_SUBTREE);
 }

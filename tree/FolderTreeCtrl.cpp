@@ -5,9 +5,9 @@ const MessageMap* CFolderTreeCtrl::GetMessageMap() const
     static const MessageMapEntry entries[] = {
         ON_WM_LBUTTONDOWN(CFolderTreeCtrl, OnLButtonDown),
         ON_WM_RBUTTONDOWN(CFolderTreeCtrl, OnRButtonDown),
-        ON_COMMAND(ID_DISPLAY_FOLDER, CFolderTreeCtrl, OnDisplayFolder),
-        ON_COMMAND(ID_SELECT_SUBTREE, CFolderTreeCtrl, OnSelectSubtree),
-        ON_COMMAND(ID_DESELECT_SUBTREE, CFolderTreeCtrl, OnDeselectSubtree),
+        ON_COMMAND_ID(ID_DISPLAY_FOLDER, CFolderTreeCtrl, OnMenuCommand),
+        ON_COMMAND_ID(ID_SELECT_SUBTREE, CFolderTreeCtrl, OnMenuCommand),
+        ON_COMMAND_ID(ID_DESELECT_SUBTREE, CFolderTreeCtrl, OnMenuCommand),
         ON_WM_LBUTTONDBLCLK(CFolderTreeCtrl, OnLButtonDblClk),
         ON_WM_KEYDOWN(CFolderTreeCtrl, OnKeyDown),
         ON_WM_KEYUP(CFolderTreeCtrl, OnKeyUp),
@@ -15,7 +15,8 @@ const MessageMap* CFolderTreeCtrl::GetMessageMap() const
         ON_WM_SYSKEYUP(CFolderTreeCtrl, OnSysKeyUp),
         ON_WM_CHAR(CFolderTreeCtrl, OnChar),
         ON_MESSAGE(WM_APP_TOGGLE_ITEM, CFolderTreeCtrl, OnToggleItem),
-        ON_MESSAGE(WM_APP_RUN_FINISHED, CFolderTreeCtrl, OnRunFinished),
+        // The finished run's figure shows at once.
+        ON_MESSAGE_PLAIN(WM_APP_RUN_FINISHED, CFolderTreeCtrl, UpdateStatusText),
         ON_MESSAGE(WM_APP_LISTING_READY, CFolderTreeCtrl, OnListingReady),
         ON_MESSAGE(WM_APP_OPEN_LISTED, CFolderTreeCtrl, OnOpenListed),
         ON_MESSAGE(WM_SETCURSOR, CFolderTreeCtrl, OnSetCursor),
@@ -32,16 +33,4 @@ const MessageMap* CFolderTreeCtrl::GetMessageMap() const
     };
     static const MessageMap map{CTreeCtrl::GetMessageMap(), entries};
     return &map;
-}
-
-UINT CFolderTreeCtrl::Marks(HTREEITEM item) const
-{
-    return GetItemState(item, kMarkBits);
-}
-
-void CFolderTreeCtrl::SetMarks(HTREEITEM item, bool checked, bool bold)
-{
-    m_writingCheck = true;
-    SetItemState(item, (checked ? kCheckedBit : kUncheckedBit) | (bold ? TVIS_BOLD : 0), kCheckBits | TVIS_BOLD);
-    m_writingCheck = false;
 }

@@ -10,7 +10,9 @@
 #include "tree/FolderLister.h"
 #include "tree/FolderSelection.h"
 #include "tree/ListingTracker.h"
+#include "tree/ScopedFlag.h"
 #include "tree/SelectionSession.h"
+#include "tree/StateBitMarks.h"
 #include "tree/StartFolders.h"
 #include "tree/StatusLine.h"
 #include "tree/TreeImages.h"
@@ -48,7 +50,7 @@ constexpr DWORD kFolderTreeStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_HSCROL
 // Input, the menu and the command line all change the selection through
 // ApplySelectionChange; calls run one way: input, then menu, then the
 // selection change, then the rules.
-class CFolderTreeCtrl : public CTreeCtrl, private MarkStore {
+class CFolderTreeCtrl : public CTreeCtrl {
 public:
     CFolderTreeCtrl();
     // The walks and the listings are let go together, so the process waits
@@ -121,29 +123,17 @@ private:
     // the final figure shows at once.
     void OnSubclassed() override;
 
-    // The marks in the control's state bits: one write whose mask covers only
-    // the check and bold bits, so every other state bit keeps its value.
-    UINT Marks(HTREEITEM item) const override;
-    void SetMarks(HTREEITEM item, bool checked, bool bold) override;
-
-    HTREEITEM ParentOf(HTREEITEM item) const { return m_selection.Items().Parent(item); }
-    const CString& TextOf(HTREEITEM item) const { return m_selection.Items().Text(item); }
-    const std::vector<HTREEITEM>& ChildrenOf(HTREEITEM item) const { return m_selection.Items().Children(item); }
+    const ItemIndex& Items() const { return m_selection.Items(); }
 
     // Population.
     HTREEITEM InsertChildItem(HTREEITEM parent, const CString& text, int image, int selectedImage,
                               bool hasSubfolders, HTREEITEM after = TVI_LAST);
     // Deletes the item with everything below it, from the control and the record.
     void DeleteChildItem(HTREEITEM item);
-    static CString DriveText(wchar_t letter, const CString& label);
-    static int DriveImage(UINT type, wchar_t letter);
-    HTREEITEM DriveItem(wchar_t letter) const;
     void ApplyDriveFacts(HTREEITEM drive, const DriveFacts& facts, bool wantOpen);
     // Waits, up to ms for all of them together, for the listings on their
     // way of these items.
     void WaitForListings(const std::vector<HTREEITEM>& items, DWORD ms, bool dropVanished);
-    void RefreshDrives();
-    void RelistExpandedFolders();
 
     // Listings on the listing threads. ListChildren asks for one (or joins
     // the one on its way; dropVanished: children it no longer holds are
@@ -153,11 +143,9 @@ private:
     LRESULT OnListingReady(WPARAM, LPARAM);
     LRESULT OnOpenListed(WPARAM, LPARAM item);
     LRESULT OnSetCursor(WPARAM, LPARAM);
-    void ShowListingCursor();
     // Expands or collapses as asked; an item still being listed with nothing
     // to show yet keeps the wish and opens when its children arrive.
     void ChangeExpansion(HTREEITEM item, UINT code);
-    bool IsExpanded(HTREEITEM item) const { return (GetItemState(item, TVIS_EXPANDED) & TVIS_EXPANDED) != 0; }
 
     // Redrawing off while it lives; scopes nest, and the last one to end
     // turns it back on and repaints.
@@ -172,15 +160,11 @@ private:
         CFolderTreeCtrl& m_tree;
     };
     class StartFolderHost;
-    // One level further for every start folder whose level has been listed.
-    void AdvanceStartFolders();
 
     // The selection change's first step, for presses, keys and the menu: the
     // item becomes the caret, takes the focus, is listed again, and the
     // status line is refreshed.
     void MakeCaretAndRelist(HTREEITEM item);
-    // The same for the item under a press; null (and nothing done) when none.
-    HTREEITEM MakeCaretAndRelistAt(POINT point, UINT& hitFlags);
     void MarkSubtreeOutOfSight(HTREEITEM item, bool check);
     // Expands or collapses an item the tree has just listed, so the
     // expansion's notification does not list it again.
@@ -198,34 +182,36 @@ private:
     void OnItemExpanding(NMHDR* header, LRESULT* result);
     void OnItemChanging(NMHDR* header, LRESULT* result);
     LRESULT OnToggleItem(WPARAM, LPARAM item);
-    LRESULT OnRunFinished(WPARAM, LPARAM);
 
     // The context menu and its commands.
     void OnRButtonDown(UINT flags, POINT point);
     void OnContextMenu(HWND window, POINT screenPoint);
     void ShowContextMenu(HTREEITEM item, POINT point);
     void ShowCaretMenu();
-    void OnDisplayFolder();
-    void OnSelectSubtree();
-    void OnDeselectSubtree();
+    // Display Folder, Select and Deselect, for the caret item.
+    void OnMenuCommand(UINT id);
 
-    CMenu m_contextMenu;
     StaticStatusLine m_statusLine;
     TreeImages m_images;
-    UINT m_imagesDpi = 0;
     SelectionSession m_session;
-    FolderSelection m_selection{*this};
+    StateBitMarks m_marks{*this};
+    FolderSelection m_selection{m_marks};
     ListingTracker m_listings;
     int m_redrawPauses = 0;
     // Set while the tree expands an item it has just listed.
     bool m_expandingWithoutRelisting = false;
-    // Set while the tree writes a check mark itself; any other change of a
-    // check mark comes from the control and is refused.
-    bool m_writingCheck = false;
     // Set from Shift+F10 until its F10 is released or another key is pressed.
     bool m_swallowF10Release = false;
     StartFolders m_startFolders;
 };
+
+inline bool IsExpanded(const CTreeCtrl& tree, HTREEITEM item)
+{
+    return (tree.GetItemState(item, TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
+}
+
+// The pointer over the window changes at once, not at the mouse's next move.
+void ShowCursorChange(HWND window);
 
 // Posted to the tree for a check mark the control tried to change: the same
 // change, made as a press on the item's box would make it.

@@ -15,9 +15,10 @@
 void CFolderTreeCtrl::LeftPress(POINT point, UINT expandCode)
 {
     UINT hitFlags = 0;
-    HTREEITEM item = MakeCaretAndRelistAt(point, hitFlags);
+    HTREEITEM item = HitTest(point, &hitFlags);
     if (!item)
         return;
+    MakeCaretAndRelist(item);
     if (hitFlags & TVHT_ONITEMSTATEICON)
         ApplySelectionChange(item, !IsChecked(item));
     else
@@ -75,13 +76,14 @@ void CFolderTreeCtrl::OnKeyDown(UINT key, UINT, UINT flags)
     case VK_ADD:
         if (caret)
             PopulateChildren(caret);
-        if (caret && IsListing(caret) && !IsExpanded(caret)) {
+        if (caret && IsListing(caret) && !IsExpanded(*this, caret)) {
             ChangeExpansion(caret, TVE_EXPAND);
             return;
         }
-        m_expandingWithoutRelisting = true;
-        Default();
-        m_expandingWithoutRelisting = false;
+        {
+            const ScopedFlag expanding(m_expandingWithoutRelisting);
+            Default();
+        }
         return;
     // Closing a folder still being listed takes back the wish to open it.
     case VK_LEFT:
@@ -150,7 +152,7 @@ void CFolderTreeCtrl::OnItemChanging(NMHDR* header, LRESULT* result)
     const UINT before = (change->uStateOld & TVIS_STATEIMAGEMASK) >> 12;
     const UINT after = (change->uStateNew & TVIS_STATEIMAGEMASK) >> 12;
     // A new item's first image (from none) is the control's to give.
-    if (m_writingCheck || !(change->uChanged & TVIF_STATE) || before == 0 || before == after)
+    if (m_marks.IsWriting() || !(change->uChanged & TVIF_STATE) || before == 0 || before == after)
         return;
     *result = TRUE;
     PostMessageW(m_hWnd, WM_APP_TOGGLE_ITEM, 0, reinterpret_cast<LPARAM>(change->hItem));
@@ -189,6 +191,6 @@ void CFolderTreeCtrl::OnItemExpanding(NMHDR* header, LRESULT* result)
     if (!IsListing(item))
         return;
     m_listings.SetWantOpen(item, true);
-    if (ChildrenOf(item).empty())
+    if (Items().Children(item).empty())
         *result = TRUE;
 }

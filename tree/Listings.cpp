@@ -1,4 +1,4 @@
-#include "tree/FolderTreeCtrl.h"
+#include "tree/StartFolderHost.h"
 
 #include <optional>
 #include <string>
@@ -43,7 +43,7 @@ bool CFolderTreeCtrl::ListChildren(HTREEITEM item, DWORD waitMs, bool dropVanish
     PathBuffer path;
     if (!IsListing(item) && !GetItemPath(item, path))
         return true;
-    const uint64_t ticket = m_listings.Request(item, m_selection.Items(), path, IsExpanded(item), dropVanished);
+    const uint64_t ticket = m_listings.Request(item, m_selection.Items(), path, IsExpanded(*this, item), dropVanished);
     if (ticket == 0)
         return true;
     // Only the awaited listing goes in here: another one (an F5 relisting of
@@ -51,7 +51,7 @@ bool CFolderTreeCtrl::ListChildren(HTREEITEM item, DWORD waitMs, bool dropVanish
     // others arrive through their own message.
     if (std::optional<FolderListing> listing = m_listings.Await(ticket, waitMs))
         ApplyListing(*listing);
-    ShowListingCursor();
+    ShowCursorChange(m_hWnd);
     return !IsListing(item);
 }
 
@@ -59,8 +59,9 @@ LRESULT CFolderTreeCtrl::OnListingReady(WPARAM, LPARAM)
 {
     for (const FolderListing& listing : m_listings.TakeReady())
         ApplyListing(listing);
-    AdvanceStartFolders();
-    ShowListingCursor();
+    StartFolderHost host(*this);
+    m_startFolders.Advance(host);
+    ShowCursorChange(m_hWnd);
     return 0;
 }
 
@@ -85,7 +86,7 @@ void CFolderTreeCtrl::ApplyListing(const FolderListing& listing)
         // that comes after F5 as for one within it.
         std::optional<RedrawPause> pause;
         HTREEITEM firstVisible = nullptr;
-        if (IsExpanded(item)) {
+        if (IsExpanded(*this, item)) {
             pause.emplace(*this);
             firstVisible = GetFirstVisibleItem();
         }
@@ -108,7 +109,7 @@ void CFolderTreeCtrl::ApplyListing(const FolderListing& listing)
         // From a child the pass judges the item and everything above it. An
         // item left without children keeps its own tick, and with nothing
         // below it, it is bold exactly when it is ticked.
-        const std::vector<HTREEITEM>& children = ChildrenOf(item);
+        const std::vector<HTREEITEM>& children = Items().Children(item);
         if (children.empty()) {
             m_selection.MarkSubtree(item, IsChecked(item));
             m_selection.UpdateAncestors(item);
@@ -120,7 +121,7 @@ void CFolderTreeCtrl::ApplyListing(const FolderListing& listing)
     // Opening thousands of items costs Wine's control as long as inserting
     // them: the opening comes in a message of its own, so that the window
     // answers in between.
-    if (pending->wantOpen && !IsExpanded(item)) {
+    if (pending->wantOpen && !IsExpanded(*this, item)) {
         m_listings.OpenLater(item);
         PostMessageW(m_hWnd, WM_APP_OPEN_LISTED, 0, reinterpret_cast<LPARAM>(item));
     }
@@ -129,14 +130,14 @@ void CFolderTreeCtrl::ApplyListing(const FolderListing& listing)
 LRESULT CFolderTreeCtrl::OnOpenListed(WPARAM, LPARAM lParam)
 {
     auto item = reinterpret_cast<HTREEITEM>(lParam);
-    if (m_listings.TakeOpenLater(item) && !IsListing(item) && !IsExpanded(item))
+    if (m_listings.TakeOpenLater(item) && !IsListing(item) && !IsExpanded(*this, item))
         ExpandWithoutRelisting(item, TVE_EXPAND);
     return 0;
 }
 
 void CFolderTreeCtrl::ChangeExpansion(HTREEITEM item, UINT code)
 {
-    if (std::optional<UINT> now = m_listings.Wish(item, code, IsExpanded(item), !ChildrenOf(item).empty()))
+    if (std::optional<UINT> now = m_listings.Wish(item, code, IsExpanded(*this, item), !Items().Children(item).empty()))
         ExpandWithoutRelisting(item, *now);
 }
 
@@ -149,12 +150,11 @@ LRESULT CFolderTreeCtrl::OnSetCursor(WPARAM, LPARAM lParam)
     return TRUE;
 }
 
-// The pointer changes at once, not at the mouse's next move.
-void CFolderTreeCtrl::ShowListingCursor()
+void ShowCursorChange(HWND window)
 {
     POINT point;
-    if (GetCursorPos(&point) && WindowFromPoint(point) == m_hWnd)
-        SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    if (GetCursorPos(&point) && WindowFromPoint(point) == window)
+        SendMessageW(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
 }
 
 CFolderTreeCtrl::RedrawPause::RedrawPause(CFolderTreeCtrl& tree) : m_tree(tree)

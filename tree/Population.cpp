@@ -6,6 +6,41 @@
 #include "framework/UniqueHandle.h"
 #include "framework/Wow64RedirectionOff.h"
 
+namespace {
+
+HTREEITEM DriveItem(const ItemIndex& items, wchar_t letter)
+{
+    for (HTREEITEM drive : items.Children(TVI_ROOT)) {
+        if (!items.Text(drive).IsEmpty() && items.Text(drive)[0] == letter)
+            return drive;
+    }
+    return nullptr;
+}
+
+CString DriveText(wchar_t letter, const CString& label)
+{
+    wchar_t text[kShortTextCapacity];
+    // A label too long for the item text falls back to the plain letter.
+    if (label.IsEmpty() ||
+        !FormatBounded(text, kShortTextCapacity, L"%lc: [%ls]", letter, VisibleText(label).GetString()))
+        FormatBounded(text, kShortTextCapacity, L"%lc:", letter);
+    return CString(text);
+}
+
+int DriveImage(UINT type, wchar_t letter)
+{
+    switch (type) {
+    case DRIVE_CDROM:
+        return kImageDriveCdrom;
+    case DRIVE_REMOVABLE:
+        return letter == L'A' ? kImageDriveFloppy : kImageDriveRemovable;
+    default:
+        return kImageDriveFixed;
+    }
+}
+
+} // namespace
+
 void CFolderTreeCtrl::InitImageList()
 {
     ApplyDpi(DpiOfWindow(m_hWnd));
@@ -15,7 +50,7 @@ void CFolderTreeCtrl::InitImageList()
 // a change of DPI they are drawn anew for it, as are the icons.
 void CFolderTreeCtrl::ApplyDpi(UINT dpi)
 {
-    const bool redrawCheckBoxes = m_images.CheckBoxes() || (m_imagesDpi != 0 && dpi != m_imagesDpi);
+    const bool redrawCheckBoxes = m_images.CheckBoxes() || (m_images.Dpi() != 0 && dpi != m_images.Dpi());
     TreeImages images;
     images.Build(dpi, redrawCheckBoxes);
     SetImageList(images.Icons(), TVSIL_NORMAL);
@@ -23,7 +58,6 @@ void CFolderTreeCtrl::ApplyDpi(UINT dpi)
         SetImageList(images.CheckBoxes(), TVSIL_STATE);
     // The old lists go only once the control holds the new ones.
     m_images = std::move(images);
-    m_imagesDpi = dpi;
     SendMessage(TVM_SETITEMHEIGHT, static_cast<WPARAM>(-1), 0); // back to the font's height
     const int fontRow = static_cast<int>(SendMessage(TVM_GETITEMHEIGHT, 0, 0));
     SendMessage(TVM_SETITEMHEIGHT, static_cast<WPARAM>(std::max(fontRow, m_images.Metrics().minRowHeight)), 0);
@@ -49,7 +83,7 @@ void CFolderTreeCtrl::InsertDrives(DWORD letters, DWORD firstLevelWaitMs)
         if (!(letters & (1u << bit)))
             continue;
         const wchar_t letter = static_cast<wchar_t>(L'A' + bit);
-        if (HTREEITEM existing = DriveItem(letter)) {
+        if (HTREEITEM existing = DriveItem(Items(), letter)) {
             after = existing;
             continue;
         }
@@ -69,21 +103,12 @@ void CFolderTreeCtrl::InsertDrives(DWORD letters, DWORD firstLevelWaitMs)
             answered.push_back(drive);
     }
     WaitForListings(answered, firstLevelWaitMs, false);
-    ShowListingCursor();
-}
-
-HTREEITEM CFolderTreeCtrl::DriveItem(wchar_t letter) const
-{
-    for (HTREEITEM drive : ChildrenOf(TVI_ROOT)) {
-        if (!TextOf(drive).IsEmpty() && TextOf(drive)[0] == letter)
-            return drive;
-    }
-    return nullptr;
+    ShowCursorChange(m_hWnd);
 }
 
 void CFolderTreeCtrl::ApplyDriveFacts(HTREEITEM drive, const DriveFacts& facts, bool wantOpen)
 {
-    const wchar_t letter = TextOf(drive)[0];
+    const wchar_t letter = Items().Text(drive)[0];
     const CString text = DriveText(letter, facts.label);
     const int image = DriveImage(facts.type, letter);
     SetItem(drive, text, image, image, facts.hasSubfolders ? 1 : 0);
@@ -92,28 +117,6 @@ void CFolderTreeCtrl::ApplyDriveFacts(HTREEITEM drive, const DriveFacts& facts, 
     // while its facts were on their way still opens it.
     ListChildren(drive, 0, false);
     m_listings.SetWantOpen(drive, wantOpen);
-}
-
-CString CFolderTreeCtrl::DriveText(wchar_t letter, const CString& label)
-{
-    wchar_t text[kShortTextCapacity];
-    // A label too long for the item text falls back to the plain letter.
-    if (label.IsEmpty() ||
-        !FormatBounded(text, kShortTextCapacity, L"%lc: [%ls]", letter, VisibleText(label).GetString()))
-        FormatBounded(text, kShortTextCapacity, L"%lc:", letter);
-    return CString(text);
-}
-
-int CFolderTreeCtrl::DriveImage(UINT type, wchar_t letter)
-{
-    switch (type) {
-    case DRIVE_CDROM:
-        return kImageDriveCdrom;
-    case DRIVE_REMOVABLE:
-        return letter == L'A' ? kImageDriveFloppy : kImageDriveRemovable;
-    default:
-        return kImageDriveFixed;
-    }
 }
 
 HTREEITEM CFolderTreeCtrl::FindOrInsertChild(const CString& text, HTREEITEM parent)
@@ -165,7 +168,6 @@ bool CFolderTreeCtrl::HasSubfolders(const wchar_t* path) const
 
 void CFolderTreeCtrl::ExpandWithoutRelisting(HTREEITEM item, UINT code)
 {
-    m_expandingWithoutRelisting = true;
+    const ScopedFlag expanding(m_expandingWithoutRelisting);
     Expand(item, code);
-    m_expandingWithoutRelisting = false;
 }

@@ -3,6 +3,27 @@
 #include <algorithm>
 #include <vector>
 
+namespace {
+
+// Every item whose children are shown, parents first.
+std::vector<HTREEITEM> ExpandedItems(const CTreeCtrl& tree, const ItemIndex& items)
+{
+    std::vector<HTREEITEM> expanded;
+    std::vector<HTREEITEM> pending(items.Children(TVI_ROOT).rbegin(), items.Children(TVI_ROOT).rend());
+    while (!pending.empty()) {
+        HTREEITEM item = pending.back();
+        pending.pop_back();
+        if (!IsExpanded(tree, item))
+            continue;
+        expanded.push_back(item);
+        const std::vector<HTREEITEM>& children = items.Children(item);
+        pending.insert(pending.end(), children.rbegin(), children.rend());
+    }
+    return expanded;
+}
+
+} // namespace
+
 void CFolderTreeCtrl::Refresh()
 {
     // The new run climbs from 0: no cached size survives.
@@ -13,55 +34,37 @@ void CFolderTreeCtrl::Refresh()
     const HTREEITEM firstVisible = GetFirstVisibleItem();
     {
         const RedrawPause pause(*this);
-        RefreshDrives();
-        RelistExpandedFolders();
-        if (firstVisible && m_selection.Items().Contains(firstVisible))
+        // Drives that appeared come in at their place in drive order; drives
+        // that went lose their items. Drives have no parent whose marks could
+        // change. The window is shown: a new drive's first level gets the one
+        // wait that every listing of F5 gets.
+        const DWORD drives = GetLogicalDrives();
+        std::vector<HTREEITEM> gone;
+        for (HTREEITEM drive : Items().Children(TVI_ROOT)) {
+            const CString& text = Items().Text(drive);
+            int bit = text.IsEmpty() ? -1 : text[0] - L'A';
+            if (bit < 0 || bit >= 26 || !(drives & (1u << bit)))
+                gone.push_back(drive);
+        }
+        for (HTREEITEM drive : gone)
+            DeleteChildItem(drive);
+        InsertDrives(drives, kListingWaitMs);
+
+        // Every folder whose children are shown is listed again, all at once
+        // on the listing threads: new subfolders come in with the marks their
+        // parent gives them, vanished ones go with everything below them,
+        // and the marks' rules judge each parent that lost some. Those that
+        // answer within one wait are in before the view is drawn again; the
+        // others follow as they come.
+        const std::vector<HTREEITEM> expanded = ExpandedItems(*this, Items());
+        for (HTREEITEM item : expanded)
+            ListChildren(item, 0, true);
+        WaitForListings(expanded, kListingWaitMs, true);
+        if (firstVisible && Items().Contains(firstVisible))
             SelectSetFirstVisible(firstVisible);
     }
 
     CollectSelectedFolders();
-}
-
-// Drives that appeared come in at their place in drive order; drives that
-// went lose their items. Drives have no parent whose marks could change.
-void CFolderTreeCtrl::RefreshDrives()
-{
-    const DWORD drives = GetLogicalDrives();
-    std::vector<HTREEITEM> gone;
-    for (HTREEITEM drive : ChildrenOf(TVI_ROOT)) {
-        const CString& text = TextOf(drive);
-        int bit = text.IsEmpty() ? -1 : text[0] - L'A';
-        if (bit < 0 || bit >= 26 || !(drives & (1u << bit)))
-            gone.push_back(drive);
-    }
-    for (HTREEITEM drive : gone)
-        DeleteChildItem(drive);
-
-    // The window is shown: a new drive's first level gets the one wait
-    // that every listing of F5 gets.
-    InsertDrives(drives, kListingWaitMs);
-}
-
-// Every folder whose children are shown is listed again, all at once on
-// the listing threads: new subfolders come in with the marks their parent
-// gives them, vanished ones go with everything below them, and the marks'
-// rules judge each parent that lost some. Those that answer within one wait
-// are in before the view is drawn again; the others follow as they come.
-void CFolderTreeCtrl::RelistExpandedFolders()
-{
-    std::vector<HTREEITEM> expanded;
-    std::vector<HTREEITEM> pending(ChildrenOf(TVI_ROOT).rbegin(), ChildrenOf(TVI_ROOT).rend());
-    while (!pending.empty()) {
-        HTREEITEM item = pending.back();
-        pending.pop_back();
-        if (!IsExpanded(item))
-            continue;
-        expanded.push_back(item);
-        ListChildren(item, 0, true);
-        const std::vector<HTREEITEM>& children = ChildrenOf(item);
-        pending.insert(pending.end(), children.rbegin(), children.rend());
-    }
-    WaitForListings(expanded, kListingWaitMs, true);
 }
 
 void CFolderTreeCtrl::WaitForListings(const std::vector<HTREEITEM>& items, DWORD ms, bool dropVanished)

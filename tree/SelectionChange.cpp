@@ -13,16 +13,6 @@ void CFolderTreeCtrl::MakeCaretAndRelist(HTREEITEM item)
     UpdateStatusText();
 }
 
-HTREEITEM CFolderTreeCtrl::MakeCaretAndRelistAt(POINT point, UINT& hitFlags)
-{
-    hitFlags = 0;
-    HTREEITEM item = HitTest(point, &hitFlags);
-    if (!item)
-        return nullptr;
-    MakeCaretAndRelist(item);
-    return item;
-}
-
 void CFolderTreeCtrl::ApplySelectionChange(HTREEITEM item, bool check)
 {
     // The walk that runs is about to be replaced; stopped first, its threads
@@ -46,12 +36,12 @@ void CFolderTreeCtrl::CollectSelectedFolders()
 // move the caret).
 void CFolderTreeCtrl::MarkSubtreeOutOfSight(HTREEITEM item, bool check)
 {
-    if (!IsExpanded(item) || ChildrenOf(item).size() < kMarksInSightLimit) {
+    if (!IsExpanded(*this, item) || Items().Children(item).size() < kMarksInSightLimit) {
         m_selection.MarkSubtree(item, check);
         return;
     }
     HTREEITEM caret = GetSelectedItem();
-    for (HTREEITEM above = caret; above; above = ParentOf(above)) {
+    for (HTREEITEM above = caret; above; above = Items().Parent(above)) {
         if (above == item && caret != item) {
             m_selection.MarkSubtree(item, check);
             return;

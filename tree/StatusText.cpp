@@ -6,12 +6,6 @@ void CFolderTreeCtrl::SetStatusControl(CStatic* status)
     m_session.SetSink(status ? &m_statusLine : nullptr);
 }
 
-LRESULT CFolderTreeCtrl::OnRunFinished(WPARAM, LPARAM)
-{
-    UpdateStatusText();
-    return 0;
-}
-
 void CFolderTreeCtrl::UpdateStatusText()
 {
     m_session.UpdateStatus();

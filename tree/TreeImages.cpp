@@ -49,6 +49,7 @@ TreeMetrics TreeMetricsForDpi(UINT dpi)
 bool TreeImages::Build(UINT dpi, bool withCheckBoxes)
 {
     m_metrics = TreeMetricsForDpi(dpi);
+    m_dpi = dpi;
     const int size = m_metrics.iconSize;
     if (!m_icons.Create(size, size, ILC_COLOR32 | ILC_MASK, 0, static_cast<int>(std::size(kTreeIcons))))
         return false;

@@ -64,11 +64,14 @@ public:
     // Null when not asked for: the control's own check boxes stand.
     HIMAGELIST CheckBoxes() const { return m_checkBoxes.GetSafeHandle(); }
     const TreeMetrics& Metrics() const { return m_metrics; }
+    // The DPI they were made for; 0 before they are made.
+    UINT Dpi() const { return m_dpi; }
 
 private:
     bool BuildCheckBoxes();
 
     TreeMetrics m_metrics;
+    UINT m_dpi = 0;
     CImageList m_icons;
     CImageList m_checkBoxes;
 };
