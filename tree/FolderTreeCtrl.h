@@ -44,12 +44,25 @@ constexpr size_t kShortTextCapacity = 100;
 constexpr DWORD kFolderTreeStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_HSCROLL | WS_TABSTOP | TVS_HASBUTTONS |
                                    TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS | TVS_CHECKBOXES | TVS_INFOTIP;
 
-// The check-box tree of drives and folders: input, population, menu and
-// painting. The rules of the selection live in FolderSelection, over the
-// marks this control keeps in its items' state bits (the MarkStore it is).
-// Input, the menu and the command line all change the selection through
-// ApplySelectionChange; calls run one way: input, then menu, then the
-// selection change, then the rules.
+// The check-box tree of drives and folders. Who owns what:
+// - CFolderTreeCtrl owns the window: the message map, input, the menu, the
+//   items in the control and their images (TreeImages), and the marks in
+//   the items' state bits (StateBitMarks, the MarkStore). It calls the
+//   classes below; they call it back only through what they are given.
+// - FolderSelection owns the rules of the marks and, in its ItemIndex, the
+//   record of items (parent, text, children), without a window.
+// - ListingTracker owns the listing threads (FolderLister), the listings on
+//   their way with their tickets and wishes, the openings still to come, and
+//   what a finished listing changes; the control carries that out.
+// - SelectionSession owns the hand-off to the size engine: the topmost
+//   ticks, the engine (CSizeEngine) and the status line's text, written to
+//   a StatusSink (the dialog's static control, StaticStatusLine).
+// - StartFolders owns the command line's folders on their way to their
+//   items, and asks the tree for listings and ticks through StartFolderTree.
+// Within the control the files call one way, each only those before it:
+// Population (items in the control), Listings, StatusText, SelectionChange,
+// then Refresh, StartFolderTicks and ContextMenu, then Input, whose handlers
+// the message map (FolderTreeCtrl.cpp) names.
 class CFolderTreeCtrl : public CTreeCtrl {
 public:
     CFolderTreeCtrl();

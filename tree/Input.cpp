@@ -1,4 +1,4 @@
-#include "tree/FolderTreeCtrl.h"
+#include "tree/StartFolderHost.h"
 
 // Input: presses, double-clicks and keys, and the control's own changes.
 //
@@ -193,4 +193,14 @@ void CFolderTreeCtrl::OnItemExpanding(NMHDR* header, LRESULT* result)
     m_listings.SetWantOpen(item, true);
     if (Items().Children(item).empty())
         *result = TRUE;
+}
+
+LRESULT CFolderTreeCtrl::OnListingReady(WPARAM, LPARAM)
+{
+    for (const FolderListing& listing : m_listings.TakeReady())
+        ApplyListing(listing);
+    StartFolderHost host(*this);
+    m_startFolders.Advance(host);
+    ShowCursorChange(m_hWnd);
+    return 0;
 }

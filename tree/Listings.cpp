@@ -1,4 +1,6 @@
-#include "tree/StartFolderHost.h"
+#include "tree/FolderTreeCtrl.h"
+
+#include "framework/VisibleText.h"
 
 #include <optional>
 #include <string>
@@ -10,6 +12,32 @@
 // listed twice at once: a press, a key or F5 on a folder whose listing is
 // on its way joins that listing. A listing's children arrive whole, so the
 // marks' rules never judge a half-listed folder.
+
+namespace {
+
+CString DriveText(wchar_t letter, const CString& label)
+{
+    wchar_t text[kShortTextCapacity];
+    // A label too long for the item text falls back to the plain letter.
+    if (label.IsEmpty() ||
+        !FormatBounded(text, kShortTextCapacity, L"%lc: [%ls]", letter, VisibleText(label).GetString()))
+        FormatBounded(text, kShortTextCapacity, L"%lc:", letter);
+    return CString(text);
+}
+
+int DriveImage(UINT type, wchar_t letter)
+{
+    switch (type) {
+    case DRIVE_CDROM:
+        return kImageDriveCdrom;
+    case DRIVE_REMOVABLE:
+        return letter == L'A' ? kImageDriveFloppy : kImageDriveRemovable;
+    default:
+        return kImageDriveFixed;
+    }
+}
+
+} // namespace
 
 CFolderTreeCtrl::CFolderTreeCtrl() = default;
 
@@ -53,16 +81,6 @@ bool CFolderTreeCtrl::ListChildren(HTREEITEM item, DWORD waitMs, bool dropVanish
         ApplyListing(*listing);
     ShowCursorChange(m_hWnd);
     return !IsListing(item);
-}
-
-LRESULT CFolderTreeCtrl::OnListingReady(WPARAM, LPARAM)
-{
-    for (const FolderListing& listing : m_listings.TakeReady())
-        ApplyListing(listing);
-    StartFolderHost host(*this);
-    m_startFolders.Advance(host);
-    ShowCursorChange(m_hWnd);
-    return 0;
 }
 
 void CFolderTreeCtrl::ApplyListing(const FolderListing& listing)
@@ -157,16 +175,15 @@ void ShowCursorChange(HWND window)
         SendMessageW(window, WM_SETCURSOR, reinterpret_cast<WPARAM>(window), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
 }
 
-CFolderTreeCtrl::RedrawPause::RedrawPause(CFolderTreeCtrl& tree) : m_tree(tree)
+void CFolderTreeCtrl::ApplyDriveFacts(HTREEITEM drive, const DriveFacts& facts, bool wantOpen)
 {
-    if (m_tree.m_redrawPauses++ == 0)
-        m_tree.SendMessage(WM_SETREDRAW, FALSE, 0);
-}
-
-CFolderTreeCtrl::RedrawPause::~RedrawPause()
-{
-    if (--m_tree.m_redrawPauses == 0) {
-        m_tree.SendMessage(WM_SETREDRAW, TRUE, 0);
-        m_tree.Invalidate(true);
-    }
+    const wchar_t letter = Items().Text(drive)[0];
+    const CString text = DriveText(letter, facts.label);
+    const int image = DriveImage(facts.type, letter);
+    SetItem(drive, text, image, image, facts.hasSubfolders ? 1 : 0);
+    m_selection.Items().Rename(drive, text);
+    // The drive answers: its first level is listed now, and a press made
+    // while its facts were on their way still opens it.
+    ListChildren(drive, 0, false);
+    m_listings.SetWantOpen(drive, wantOpen);
 }

@@ -6,41 +6,6 @@
 #include "framework/UniqueHandle.h"
 #include "framework/Wow64RedirectionOff.h"
 
-namespace {
-
-HTREEITEM DriveItem(const ItemIndex& items, wchar_t letter)
-{
-    for (HTREEITEM drive : items.Children(TVI_ROOT)) {
-        if (!items.Text(drive).IsEmpty() && items.Text(drive)[0] == letter)
-            return drive;
-    }
-    return nullptr;
-}
-
-CString DriveText(wchar_t letter, const CString& label)
-{
-    wchar_t text[kShortTextCapacity];
-    // A label too long for the item text falls back to the plain letter.
-    if (label.IsEmpty() ||
-        !FormatBounded(text, kShortTextCapacity, L"%lc: [%ls]", letter, VisibleText(label).GetString()))
-        FormatBounded(text, kShortTextCapacity, L"%lc:", letter);
-    return CString(text);
-}
-
-int DriveImage(UINT type, wchar_t letter)
-{
-    switch (type) {
-    case DRIVE_CDROM:
-        return kImageDriveCdrom;
-    case DRIVE_REMOVABLE:
-        return letter == L'A' ? kImageDriveFloppy : kImageDriveRemovable;
-    default:
-        return kImageDriveFixed;
-    }
-}
-
-} // namespace
-
 void CFolderTreeCtrl::InitImageList()
 {
     ApplyDpi(DpiOfWindow(m_hWnd));
@@ -62,61 +27,6 @@ void CFolderTreeCtrl::ApplyDpi(UINT dpi)
     const int fontRow = static_cast<int>(SendMessage(TVM_GETITEMHEIGHT, 0, 0));
     SendMessage(TVM_SETITEMHEIGHT, static_cast<WPARAM>(std::max(fontRow, m_images.Metrics().minRowHeight)), 0);
     SendMessage(TVM_SETINDENT, static_cast<WPARAM>(m_images.Metrics().indent), 0);
-}
-
-void CFolderTreeCtrl::InsertDrives()
-{
-    InsertDrives(GetLogicalDrives());
-}
-
-// Every new drive's item goes in at once, at its place in letter order, as
-// its letter alone; its type, label and root probe are asked on the listing
-// threads. Drives that answer within one wait, shared by all, get their
-// text, image and button before the tree is drawn, and their first level
-// in a second shared wait; a drive that answers later gets them when its
-// answer arrives. The window never waits on a drive that does not answer.
-void CFolderTreeCtrl::InsertDrives(DWORD letters, DWORD firstLevelWaitMs)
-{
-    std::vector<HTREEITEM> added;
-    HTREEITEM after = TVI_FIRST;
-    for (int bit = 0; bit < 26; ++bit) {
-        if (!(letters & (1u << bit)))
-            continue;
-        const wchar_t letter = static_cast<wchar_t>(L'A' + bit);
-        if (HTREEITEM existing = DriveItem(Items(), letter)) {
-            after = existing;
-            continue;
-        }
-        const wchar_t text[] = {letter, L':', L'\0'};
-        HTREEITEM drive = InsertChildItem(TVI_ROOT, CString(text), kImageDriveFixed, kImageDriveFixed, false, after);
-        if (!drive)
-            continue;
-        after = drive;
-        const wchar_t root[] = {letter, L':', L'\\', L'\0'};
-        m_listings.RequestDriveFacts(drive, root);
-        added.push_back(drive);
-    }
-    WaitForListings(added, kListingWaitMs, false);
-    std::vector<HTREEITEM> answered;
-    for (HTREEITEM drive : added) {
-        if (!m_listings.AwaitsDriveFacts(drive))
-            answered.push_back(drive);
-    }
-    WaitForListings(answered, firstLevelWaitMs, false);
-    ShowCursorChange(m_hWnd);
-}
-
-void CFolderTreeCtrl::ApplyDriveFacts(HTREEITEM drive, const DriveFacts& facts, bool wantOpen)
-{
-    const wchar_t letter = Items().Text(drive)[0];
-    const CString text = DriveText(letter, facts.label);
-    const int image = DriveImage(facts.type, letter);
-    SetItem(drive, text, image, image, facts.hasSubfolders ? 1 : 0);
-    m_selection.Items().Rename(drive, text);
-    // The drive answers: its first level is listed now, and a press made
-    // while its facts were on their way still opens it.
-    ListChildren(drive, 0, false);
-    m_listings.SetWantOpen(drive, wantOpen);
 }
 
 HTREEITEM CFolderTreeCtrl::FindOrInsertChild(const CString& text, HTREEITEM parent)
@@ -170,4 +80,18 @@ void CFolderTreeCtrl::ExpandWithoutRelisting(HTREEITEM item, UINT code)
 {
     const ScopedFlag expanding(m_expandingWithoutRelisting);
     Expand(item, code);
+}
+
+CFolderTreeCtrl::RedrawPause::RedrawPause(CFolderTreeCtrl& tree) : m_tree(tree)
+{
+    if (m_tree.m_redrawPauses++ == 0)
+        m_tree.SendMessage(WM_SETREDRAW, FALSE, 0);
+}
+
+CFolderTreeCtrl::RedrawPause::~RedrawPause()
+{
+    if (--m_tree.m_redrawPauses == 0) {
+        m_tree.SendMessage(WM_SETREDRAW, TRUE, 0);
+        m_tree.Invalidate(true);
+    }
 }
