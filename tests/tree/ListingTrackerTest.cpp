@@ -144,7 +144,8 @@ TEST_F(ListingTrackerTest, AWishDuringAListingIsKeptAndAToggleTurnsItAround)
     tracker.OpenLater(folder);
     EXPECT_EQ(tracker.Wish(folder, TVE_TOGGLE, false, false), std::nullopt) << "nothing to show yet";
     EXPECT_FALSE(tracker.TakeOpenLater(folder)) << "the newest wish wins over an opening to come";
-    EXPECT_EQ(tracker.Wish(folder, TVE_TOGGLE, false, false), std::nullopt);
+    // The second press takes the first back: what shows open closes.
+    EXPECT_EQ(tracker.Wish(folder, TVE_TOGGLE, true, true), std::optional<UINT>(TVE_COLLAPSE));
     EXPECT_EQ(tracker.Wish(folder, TVE_EXPAND, false, true), std::optional<UINT>(TVE_EXPAND));
     EXPECT_EQ(tracker.Wish(folder, TVE_COLLAPSE, true, true), std::optional<UINT>(TVE_COLLAPSE));
     EXPECT_EQ(tracker.Wish(folder, TVE_TOGGLE, false, false), std::nullopt);
