@@ -100,11 +100,11 @@ class SlowDriveTest(unittest.TestCase):
         self.assertLessEqual(result["longest"], LONGEST_STALL_MS, f"{what}: the window stalled: {result}")
         return result
 
-    def expand(self, *path):
+    def expand(self, *path, timeout=20):
         entry = wait_for(lambda: item(path), timeout=20)
         self.assertIsNotNone(entry and entry["label"], f"item {path} is not shown")
         click(entry["label"])
-        self.assertTrue(wait_for(lambda: (summary(path) or {}).get("children"), timeout=20), f"{path} never opened")
+        self.assertTrue(wait_for(lambda: (summary(path) or {}).get("children"), timeout=timeout), f"{path} never opened")
 
     # Under Wine one folder is read at a time in a process, so while W:'s
     # root holds a listing thread, the other drives' facts and listings may
@@ -182,7 +182,9 @@ class SlowDriveTest(unittest.TestCase):
     def test_f5_keeps_the_children_and_ticks_of_a_folder_that_cannot_be_listed(self):
         self.start()
         self.expand(DRIVE)
-        self.expand(DRIVE, "Wide")
+        # Its 3,000 probes go through the mirror's Python, each call logged:
+        # on a loaded machine that takes longer than 20 s.
+        self.expand(DRIVE, "Wide", timeout=90)
         click(item((DRIVE, "Wide"))["box"])
         wide = lambda: summary((DRIVE, "Wide"))
         self.assertTrue(wait_for(lambda: wide()["ticked"] == WIDE_FOLDERS, timeout=30), wide())
