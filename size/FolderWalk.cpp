@@ -38,16 +38,26 @@ void FolderWalk::Run(const std::wstring& root, int threads)
     m_pending.assign(1, prefix);
     m_busy = 0;
     m_over = false;
+    m_helpersWanted = threads - 1;
+    m_helpers.clear();
 
-    std::vector<UniqueKernelHandle> helpers;
-    for (int helper = 1; helper < threads; ++helper) {
+    Walker();
+    for (const UniqueKernelHandle& helper : m_helpers)
+        WaitForSingleObject(helper.get(), INFINITE);
+}
+
+// The helpers start at the first subfolder met, on the thread that meets
+// it: a folder without subfolders, as most of a selection of many small
+// folders are, is walked without a thread made and joined for it.
+void FolderWalk::StartHelpers()
+{
+    // Lowered first: a helper that meets a subfolder finds none left to start.
+    const int wanted = m_helpersWanted.exchange(0);
+    for (int helper = 0; helper < wanted; ++helper) {
         UniqueKernelHandle thread(CreateThread(nullptr, 0, &FolderWalk::HelperMain, this, 0, nullptr));
         if (thread)
-            helpers.push_back(std::move(thread));
+            m_helpers.push_back(std::move(thread));
     }
-    Walker();
-    for (const UniqueKernelHandle& helper : helpers)
-        WaitForSingleObject(helper.get(), INFINITE);
 }
 
 DWORD WINAPI FolderWalk::HelperMain(LPVOID walk)
@@ -156,6 +166,10 @@ void FolderWalk::WalkFrom(std::wstring prefix)
         case WalkStep::Enter:
             break;
         }
+        // Only the first thread walks before the helpers exist, so only it
+        // starts them.
+        if (m_helpersWanted > 0)
+            StartHelpers();
         prefix.resize(levels.back().prefixLength);
         prefix += entry->cFileName;
         prefix += L'\\';

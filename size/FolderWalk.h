@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/CancellableThreads.h"
+#include "framework/UniqueHandle.h"
 
 #include <windows.h>
 
@@ -55,6 +56,7 @@ private:
     bool Share(const std::wstring& folder);
     void Finish();
     void WalkFrom(std::wstring prefix);
+    void StartHelpers();
     bool OpenListing(DirectoryListing& listing, const std::wstring& folder);
 
     const std::atomic<bool>& m_cancel;
@@ -71,4 +73,8 @@ private:
     // Threads waiting for a folder; read without the lock, so that a busy
     // thread takes it only when someone may be waiting.
     std::atomic<int> m_waiting{0};
+    // Helpers still to start, and those started (touched only by the thread
+    // that called Run).
+    std::atomic<int> m_helpersWanted{0};
+    std::vector<UniqueKernelHandle> m_helpers;
 };
