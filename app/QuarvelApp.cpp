@@ -1,6 +1,7 @@
 #include "app/QuarvelApp.h"
 
 #include "app/QuarvelDlg.h"
+#include "framework/BackupPrivilege.h"
 #include "framework/ComApartment.h"
 
 #include <commctrl.h>
@@ -41,6 +42,9 @@ BOOL CquarvelApp::InitInstance()
     CWinApp::InitInstance();
     // A drive without a medium fails quietly instead of asking for a disk.
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    // An elevated user's walk enters every folder, as the volume's file
+    // table (read for such a user) counts them all.
+    EnableBackupPrivilege();
     // The shell's folder windows need the UI thread in an apartment.
     ComApartment apartment;
 

@@ -114,7 +114,7 @@ void FolderWalk::Finish()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     --m_busy;
-    if (m_cancel || (m_busy == 0 && m_pending.empty())) {
+    if (Stopped() || (m_busy == 0 && m_pending.empty())) {
         m_over = true;
         m_changed.notify_all();
     }
@@ -124,7 +124,7 @@ bool FolderWalk::OpenListing(DirectoryListing& listing, const std::wstring& fold
 {
     if (m_hook.call)
         m_hook.call(folder, m_hook.context);
-    return !m_cancel && listing.Open(folder, kListingFlags);
+    return !Stopped() && listing.Open(folder, kListingFlags);
 }
 
 void FolderWalk::WalkFrom(std::wstring prefix)
@@ -152,7 +152,7 @@ void FolderWalk::WalkFrom(std::wstring prefix)
             flush();
             continue;
         }
-        if (m_cancel)
+        if (Stopped())
             break;
         switch (WalkStepOf(*entry)) {
         case WalkStep::PassOver:

@@ -49,6 +49,16 @@ public:
     // Files counted so far.
     uint64_t Files() const { return m_files.load(); }
 
+    // Ends this walk as its cancel flag would, from any thread, while Run
+    // runs; what it has added stays in the total.
+    void Stop() { m_stop = true; }
+
+    // Whether the walk was cancelled or stopped.
+    bool Stopped() const
+    {
+        return m_cancel.load(std::memory_order_relaxed) || m_stop.load(std::memory_order_relaxed);
+    }
+
 private:
     static DWORD WINAPI HelperMain(LPVOID walk);
     void Walker();
@@ -64,6 +74,7 @@ private:
     const WalkHook m_hook;
     CancellableThreads* const m_threads;
     std::atomic<uint64_t> m_files{0};
+    std::atomic<bool> m_stop{false};
 
     std::mutex m_mutex;
     std::condition_variable m_changed;

@@ -1,7 +1,9 @@
 #include "size/SizeEngine.h"
 
 #include "framework/CancellableThreads.h"
+#include "size/FolderChain.h"
 #include "size/SaturatingSum.h"
+#include "size/TableRace.h"
 #include "size/WalkStep.h"
 
 #include <algorithm>
@@ -10,7 +12,7 @@
 // What one run shares between the UI thread and its threads. The entries
 // are the worker's: it alone writes them, and it writes a finished size
 // under results, where the UI thread reads it.
-struct CSizeEngine::Run {
+struct CSizeEngine::Run : std::enable_shared_from_this<Run> {
     std::atomic<bool> cancel{false};
     std::atomic<uint64_t> total{0};
     std::atomic<bool> finished{false};
@@ -26,6 +28,9 @@ struct CSizeEngine::Run {
     std::vector<UniqueKernelHandle> waitFor;
     // Set on the UI thread once its sizes went into the cache.
     bool handedBack = false;
+    bool useTables = true;
+    RunTables tables;
+    std::atomic<size_t> tableAnswers{0};
 };
 
 CSizeEngine::CSizeEngine() : m_run(std::make_shared<Run>()) {}
@@ -95,6 +100,11 @@ size_t CSizeEngine::StuckRuns() const
     return stuck;
 }
 
+size_t CSizeEngine::FoldersFromTables() const
+{
+    return m_run->tableAnswers;
+}
+
 bool CSizeEngine::WaitForWorker(DWORD timeoutMs) const
 {
     return !m_worker || WaitForSingleObject(m_worker.get(), timeoutMs) == WAIT_OBJECT_0;
@@ -151,6 +161,7 @@ void CSizeEngine::SetFolders(const std::vector<CString>& paths)
     run->hook = m_walkHook;
     run->notice = m_finishedNotice;
     run->noticeContext = m_noticeContext;
+    run->useTables = m_useTables;
     if (StuckRuns() >= kMaxStuckRuns) {
         for (const DroppedRun& dropped : m_dropped) {
             HANDLE copy = nullptr;
@@ -185,6 +196,7 @@ void CSizeEngine::ScanFolder(CString path)
 {
     m_run->walkThreads = m_walkThreads;
     m_run->hook = m_walkHook;
+    m_run->useTables = m_useTables;
     Walk(*m_run, path);
 }
 
@@ -192,8 +204,35 @@ void CSizeEngine::Walk(Run& run, const CString& path)
 {
     if (IsLinkFolder(path.GetString()))
         return; // a ticked link counts nothing, as it does inside a ticked folder
+    const std::wstring folder(path.GetString(), static_cast<size_t>(path.GetLength()));
+    const wchar_t letter = run.useTables ? DriveLetterOf(folder) : 0;
+    if (letter) {
+        // A table this run has read answers at once for its other folders.
+        if (const std::shared_ptr<const NtfsTable> table = run.tables.Ready(letter)) {
+            if (const auto total = TotalFromTable(*table, folder)) {
+                AddSaturating(run.total, *total);
+                ++run.tableAnswers;
+                ReportTableAnswer(folder);
+                return;
+            }
+        }
+    }
     FolderWalk walk(run.cancel, run.total, run.hook, &run.threads);
-    walk.Run(std::wstring(path.GetString(), static_cast<size_t>(path.GetLength())), run.walkThreads);
+    const uint64_t start = run.total;
+    std::shared_ptr<TableRace> race;
+    if (letter && !run.tables.Refused(letter))
+        race = TableRace::Start(RaceContext{run.shared_from_this(), &run.cancel, &run.threads, &run.tables}, folder,
+                                letter, walk);
+    walk.Run(folder, run.walkThreads);
+    if (!race)
+        return;
+    // The walk was stopped when the table answered; only this walk adds to
+    // the total, so the table's figure replaces what it had counted.
+    if (const auto total = race->WalkEnded(); total && !run.cancel) {
+        run.total = SaturatingAdd(start, *total);
+        ++run.tableAnswers;
+        ReportTableAnswer(folder);
+    }
 }
 
 DWORD WINAPI CSizeEngine::WorkerMain(LPVOID parameter)

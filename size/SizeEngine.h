@@ -107,6 +107,13 @@ public:
     // Runs let go of whose worker has not ended yet.
     size_t StuckRuns() const;
 
+    // Whether the runs started from now on also read an NTFS volume's file
+    // table for a folder whose walk goes on past kTableDelayMs (on).
+    void SetUseTables(bool use) { m_useTables = use; }
+
+    // Folders of the current run whose total came from a file table.
+    size_t FoldersFromTables() const;
+
 private:
     struct Run;
     struct DroppedRun {
@@ -131,4 +138,5 @@ private:
     void* m_noticeContext = nullptr;
     DWORD m_cancelledAt = 0;
     bool m_cancelled = false;
+    bool m_useTables = true;
 };

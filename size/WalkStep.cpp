@@ -32,8 +32,12 @@ bool IsLinkFolder(const wchar_t* path)
 
 WalkStep WalkStepOf(const WIN32_FIND_DATAW& entry)
 {
-    const DWORD attributes = entry.dwFileAttributes;
-    if (IsLinkEntry(attributes, entry.dwReserved0) || (attributes & kAttributeRecallOnOpen))
+    return WalkStepOf(entry.dwFileAttributes, entry.dwReserved0);
+}
+
+WalkStep WalkStepOf(DWORD attributes, DWORD reparseTag)
+{
+    if (IsLinkEntry(attributes, reparseTag) || (attributes & kAttributeRecallOnOpen))
         return WalkStep::PassOver;
     if (attributes & FILE_ATTRIBUTE_DIRECTORY)
         return WalkStep::Enter;

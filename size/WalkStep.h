@@ -13,6 +13,9 @@ enum class WalkStep { PassOver, Enter, Add };
 // over: listing a folder of that kind can make the sync engine fetch it, and
 // a file's remote data takes no space on this machine.
 WalkStep WalkStepOf(const WIN32_FIND_DATAW& entry);
+// The same rule from an entry's attributes and reparse tag, wherever they
+// were read (a volume's file table, say).
+WalkStep WalkStepOf(DWORD attributes, DWORD reparseTag);
 
 // Whether the folder at a full path is itself a link, as its parent lists
 // it; the link is not opened to find out. A drive or share root has no

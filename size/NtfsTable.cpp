@@ -1,0 +1,526 @@
+#include "size/NtfsTable.h"
+
+#include "size/NtfsFormat.h"
+#include "size/SaturatingSum.h"
+#include "size/WalkStep.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+// Reads this large keep a disk streaming; a cancel waits at most for one.
+constexpr uint32_t kChunkBytes = 1u << 20;
+constexpr uint32_t kRecordsPerCancelCheck = 4096;
+// Attribute lists and reparse data past this are no form a volume makes.
+constexpr uint64_t kMaxSideAttributeBytes = 16u << 20;
+
+// Records 0 to 15 are the metafiles ($MFT, $LogFile, $Bitmap, ...), which no
+// listing shows; $Extend (11) holds the rest of them. The root is 5.
+constexpr uint32_t kRootRecord = 5;
+constexpr uint32_t kFirstUserRecord = 16;
+
+constexpr uint16_t kHasInformation = 0x0100;
+constexpr uint16_t kHasData = 0x0200;
+constexpr uint16_t kIsExtension = 0x0400;
+constexpr uint16_t kHasList = 0x0800;
+constexpr uint16_t kIsBase = 0x1000;
+
+// A buffer that a raw volume read may land in: page-aligned.
+class AlignedBuffer {
+public:
+    explicit AlignedBuffer(size_t bytes)
+        : m_data(static_cast<uint8_t*>(VirtualAlloc(nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE))),
+          m_size(m_data ? bytes : 0)
+    {
+    }
+    ~AlignedBuffer()
+    {
+        if (m_data)
+            VirtualFree(m_data, 0, MEM_RELEASE);
+    }
+    AlignedBuffer(const AlignedBuffer&) = delete;
+    AlignedBuffer& operator=(const AlignedBuffer&) = delete;
+    uint8_t* data() const { return m_data; }
+    size_t size() const { return m_size; }
+
+private:
+    uint8_t* m_data;
+    size_t m_size;
+};
+
+uint64_t RoundUp(uint64_t value, uint64_t multiple) { return (value + multiple - 1) / multiple * multiple; }
+
+} // namespace
+
+// One read of the table: the boot sector, the table's own runs, then every
+// record in order.
+class NtfsTable::Reader {
+public:
+    Reader(NtfsTable& table, VolumeSource& source, const std::atomic<bool>& cancel, const std::atomic<bool>& stop)
+        : m_table(table), m_source(source), m_cancel(cancel), m_stop(stop)
+    {
+    }
+
+    TableOutcome Run()
+    {
+        TableOutcome outcome = ReadBoot();
+        if (outcome != TableOutcome::Read)
+            return outcome;
+        std::vector<ClusterRun> runs;
+        uint64_t tableBytes = 0;
+        outcome = ReadTableRuns(runs, tableBytes);
+        if (outcome != TableOutcome::Read)
+            return outcome;
+        m_table.m_tableRuns = runs.size();
+        return ReadRecords(runs, tableBytes);
+    }
+
+private:
+    bool Cancelled() const { return m_cancel.load(std::memory_order_relaxed) || m_stop.load(std::memory_order_relaxed); }
+
+    bool ReadAt(uint64_t offset, uint8_t* buffer, uint32_t length)
+    {
+        return m_source.Read(offset, buffer, length);
+    }
+
+    TableOutcome ReadBoot()
+    {
+        // Large enough for any sector size: the first read can't know it yet.
+        AlignedBuffer sector(4096);
+        if (!sector.data() || !ReadAt(0, sector.data(), 4096))
+            return TableOutcome::Unreadable;
+        const auto boot = ParseNtfsBoot({sector.data(), sector.size()});
+        if (!boot)
+            return TableOutcome::NotNtfs;
+        m_boot = *boot;
+        m_table.m_serialNumber = m_boot.serialNumber;
+        return TableOutcome::Read;
+    }
+
+    bool ClusterInVolume(uint64_t lcn, uint64_t clusters) const
+    {
+        const uint64_t volumeClusters = m_boot.totalSectors / (m_boot.bytesPerCluster / m_boot.bytesPerSector);
+        return lcn < volumeClusters && clusters <= volumeClusters - lcn;
+    }
+
+    // $MFT's data runs, all of them in its first record.
+    TableOutcome ReadTableRuns(std::vector<ClusterRun>& runs, uint64_t& tableBytes)
+    {
+        const uint32_t length = static_cast<uint32_t>(RoundUp(m_boot.bytesPerRecord, m_boot.bytesPerSector));
+        AlignedBuffer buffer(length);
+        if (!buffer.data() || !ReadAt(m_boot.mftCluster * m_boot.bytesPerCluster, buffer.data(), length))
+            return TableOutcome::Unreadable;
+        const std::span<uint8_t> bytes(buffer.data(), m_boot.bytesPerRecord);
+        if (!ApplyUpdateSequence(bytes))
+            return TableOutcome::Damaged;
+        const auto record = RecordView::Parse(bytes);
+        if (!record || !(record->Flags() & kRecordInUse))
+            return TableOutcome::Damaged;
+        const AttributeView* data = nullptr;
+        for (const AttributeView& attribute : record->Attributes()) {
+            // Runs kept in other records would need the table to read itself.
+            if (attribute.type == static_cast<uint32_t>(NtfsAttribute::AttributeList))
+                return TableOutcome::Unsupported;
+            if (attribute.type == static_cast<uint32_t>(NtfsAttribute::Data) && attribute.nameLength == 0)
+                data = &attribute;
+        }
+        if (!data || data->resident || data->lowestVcn != 0)
+            return TableOutcome::Damaged;
+        auto decoded = DecodeRuns(data->runs);
+        if (!decoded)
+            return TableOutcome::Damaged;
+        uint64_t clusters = 0;
+        for (const ClusterRun& run : *decoded) {
+            if (!run.lcn || !ClusterInVolume(*run.lcn, run.clusters))
+                return TableOutcome::Damaged;
+            clusters += run.clusters;
+        }
+        if (clusters != data->highestVcn + 1 || data->initializedSize > clusters * m_boot.bytesPerCluster ||
+            data->initializedSize / m_boot.bytesPerRecord > UINT32_MAX)
+            return TableOutcome::Damaged;
+        runs = std::move(*decoded);
+        tableBytes = data->initializedSize - data->initializedSize % m_boot.bytesPerRecord;
+        return TableOutcome::Read;
+    }
+
+    // The runs are read in order into one buffer; a record that a run's end
+    // cuts (clusters smaller than records) is carried to the front of the
+    // next block.
+    TableOutcome ReadRecords(const std::vector<ClusterRun>& runs, uint64_t tableBytes)
+    {
+        const uint32_t recordBytes = m_boot.bytesPerRecord;
+        const uint64_t records = tableBytes / recordBytes;
+        m_table.m_records.assign(records, Record{});
+        const uint32_t chunk = static_cast<uint32_t>(std::max<uint64_t>(kChunkBytes, m_boot.bytesPerCluster));
+        const size_t carryRoom = RoundUp(recordBytes, 4096);
+        AlignedBuffer buffer(carryRoom + chunk);
+        if (!buffer.data())
+            return TableOutcome::Unreadable;
+        uint8_t* const block = buffer.data() + carryRoom;
+        size_t carried = 0;
+        uint64_t left = tableBytes;
+        for (const ClusterRun& run : runs) {
+            uint64_t offset = *run.lcn * m_boot.bytesPerCluster;
+            uint64_t runLeft = run.clusters * m_boot.bytesPerCluster;
+            while (runLeft && left) {
+                if (Cancelled())
+                    return TableOutcome::Cancelled;
+                const uint64_t wanted = std::min<uint64_t>({chunk, runLeft, left});
+                // Whole sectors, within the run: its clusters are.
+                const uint32_t length = static_cast<uint32_t>(RoundUp(wanted, m_boot.bytesPerSector));
+                if (!ReadAt(offset, block, length))
+                    return TableOutcome::Unreadable;
+                uint8_t* start = block - carried;
+                size_t available = carried + wanted;
+                while (available >= recordBytes) {
+                    const TableOutcome outcome = TakeRecord({start, recordBytes});
+                    if (outcome != TableOutcome::Read)
+                        return outcome;
+                    start += recordBytes;
+                    available -= recordBytes;
+                }
+                std::memmove(block - available, start, available);
+                carried = available;
+                offset += length;
+                runLeft -= std::min<uint64_t>(runLeft, length);
+                left -= wanted;
+            }
+        }
+        if (left || carried)
+            return TableOutcome::Damaged;
+        return TableOutcome::Read;
+    }
+
+    // Bytes of a non-resident attribute (an attribute list, reparse data),
+    // read cluster by cluster.
+    bool ReadNonResident(const AttributeView& attribute, std::vector<uint8_t>& out)
+    {
+        if (attribute.dataSize > kMaxSideAttributeBytes || attribute.lowestVcn != 0)
+            return false;
+        const auto runs = DecodeRuns(attribute.runs);
+        if (!runs)
+            return false;
+        out.clear();
+        const uint32_t cluster = m_boot.bytesPerCluster;
+        AlignedBuffer buffer(cluster);
+        if (!buffer.data())
+            return false;
+        for (const ClusterRun& run : *runs) {
+            for (uint64_t index = 0; index < run.clusters && out.size() < attribute.dataSize; ++index) {
+                if (!run.lcn) {
+                    std::memset(buffer.data(), 0, cluster);
+                } else if (!ClusterInVolume(*run.lcn + index, 1) ||
+                           !ReadAt((*run.lcn + index) * cluster, buffer.data(), cluster)) {
+                    return false;
+                }
+                const size_t take = static_cast<size_t>(std::min<uint64_t>(cluster, attribute.dataSize - out.size()));
+                out.insert(out.end(), buffer.data(), buffer.data() + take);
+            }
+        }
+        return out.size() == attribute.dataSize;
+    }
+
+    std::span<const uint8_t> ValueOf(const AttributeView& attribute, std::vector<uint8_t>& storage)
+    {
+        if (attribute.resident)
+            return attribute.value;
+        if (!ReadNonResident(attribute, storage))
+            return {};
+        return storage;
+    }
+
+    TableOutcome TakeRecord(std::span<uint8_t> bytes)
+    {
+        const uint32_t number = m_nextRecord++;
+        if (number % kRecordsPerCancelCheck == 0 && Cancelled())
+            return TableOutcome::Cancelled;
+        uint16_t flags = 0;
+        ReadU16(bytes, 0x16, flags);
+        // A record never used is zeros; one freed keeps its form but not the
+        // in-use flag, and its bytes may be anything else.
+        if (std::memcmp(bytes.data(), "FILE", 4) != 0) {
+            uint32_t magic = 0;
+            ReadU32(bytes, 0, magic);
+            return magic == 0 ? TableOutcome::Read : TableOutcome::Damaged;
+        }
+        if (!(flags & kRecordInUse))
+            return TableOutcome::Read;
+        if (!ApplyUpdateSequence(bytes))
+            return TableOutcome::Damaged;
+        const auto view = RecordView::Parse(bytes);
+        if (!view)
+            return TableOutcome::Damaged;
+
+        std::vector<Record>& records = m_table.m_records;
+        uint32_t owner = number;
+        if (const uint64_t base = RecordOf(view->BaseReference())) {
+            if (base >= records.size() || base == number)
+                return TableOutcome::Damaged;
+            owner = static_cast<uint32_t>(base);
+            records[number].flags |= kIsExtension;
+            records[number].parent = owner;
+            records[number].parentSequence = SequenceOf(view->BaseReference());
+        } else {
+            records[number].flags |= kIsBase | kRecordInUse | (view->Flags() & kRecordIsDirectory);
+            records[number].sequence = view->Sequence();
+        }
+        Record& record = records[owner];
+
+        for (const AttributeView& attribute : view->Attributes()) {
+            switch (static_cast<NtfsAttribute>(attribute.type)) {
+            case NtfsAttribute::StandardInformation: {
+                uint32_t attributes = 0;
+                if (!attribute.resident || !ReadU32(attribute.value, 0x20, attributes))
+                    return TableOutcome::Unsupported;
+                record.attributes = attributes;
+                record.flags |= kHasInformation;
+                break;
+            }
+            case NtfsAttribute::FileName: {
+                const std::span<const uint8_t> value = attribute.value;
+                uint64_t parent = 0;
+                if (!attribute.resident || !ReadU64(value, 0, parent) || value.size() < 0x42 ||
+                    value.size() < 0x42 + size_t{2} * value[0x40])
+                    return TableOutcome::Damaged;
+                if (value[0x41] == kDosOnlyNamespace)
+                    break;
+                if (!m_table.AddName(owner, parent))
+                    return TableOutcome::Damaged;
+                break;
+            }
+            case NtfsAttribute::Data: {
+                if (attribute.nameLength)
+                    break; // an alternate stream: the walk's sizes have only the unnamed one
+                if (!attribute.resident && attribute.lowestVcn != 0)
+                    break; // a later piece; the first holds the length
+                if (record.flags & kHasData)
+                    return TableOutcome::Damaged;
+                record.flags |= kHasData;
+                record.bytes = attribute.resident ? attribute.value.size() : attribute.dataSize;
+                break;
+            }
+            case NtfsAttribute::ReparsePoint: {
+                std::vector<uint8_t> storage;
+                uint32_t tag = 0;
+                if (!ReadU32(ValueOf(attribute, storage), 0, tag))
+                    return TableOutcome::Unsupported;
+                record.reparseTag = tag;
+                break;
+            }
+            case NtfsAttribute::AttributeList: {
+                std::vector<uint8_t> storage;
+                const std::span<const uint8_t> list = ValueOf(attribute, storage);
+                if (list.empty() && attribute.resident == false)
+                    return TableOutcome::Unsupported;
+                if (!TakeAttributeList(owner, list))
+                    return TableOutcome::Damaged;
+                record.flags |= kHasList;
+                break;
+            }
+            default:
+                break;
+            }
+        }
+        return TableOutcome::Read;
+    }
+
+    // Each entry names the record that holds one attribute of the file;
+    // those other than the base must be in use as its extensions, which is
+    // checked once every record is read.
+    bool TakeAttributeList(uint32_t base, std::span<const uint8_t> list)
+    {
+        size_t at = 0;
+        while (at < list.size()) {
+            uint16_t length = 0;
+            uint64_t segment = 0;
+            if (!ReadU16(list, at + 4, length) || length < 0x1A || length % 8 || length > list.size() - at ||
+                !ReadU64(list, at + 0x10, segment))
+                return false;
+            const uint64_t part = RecordOf(segment);
+            if (part >= m_table.m_records.size())
+                return false;
+            if (part != base)
+                m_table.m_listedParts.push_back(ListedPart{static_cast<uint32_t>(part), base});
+            at += length;
+        }
+        return true;
+    }
+
+    NtfsTable& m_table;
+    VolumeSource& m_source;
+    const std::atomic<bool>& m_cancel;
+    const std::atomic<bool>& m_stop;
+    NtfsBoot m_boot;
+    uint32_t m_nextRecord = 0;
+};
+
+TableOutcome NtfsTable::Read(VolumeSource& source, const std::atomic<bool>& cancel, const std::atomic<bool>& stop)
+{
+    m_records.clear();
+    m_extraNames.clear();
+    m_listedParts.clear();
+    TableOutcome outcome = Reader(*this, source, cancel, stop).Run();
+    if (outcome == TableOutcome::Read)
+        outcome = CheckConsistency();
+    if (outcome == TableOutcome::Read)
+        outcome = SumFolders();
+    m_listedParts = {};
+    if (outcome != TableOutcome::Read) {
+        m_records = {};
+        m_extraNames = {};
+    }
+    return outcome;
+}
+
+bool NtfsTable::AddName(uint32_t record, uint64_t parentReference)
+{
+    const uint64_t parent = RecordOf(parentReference);
+    if (parent >= m_records.size())
+        return false;
+    Record& owner = m_records[record];
+    if (owner.names == 0) {
+        owner.parent = static_cast<uint32_t>(parent);
+        owner.parentSequence = SequenceOf(parentReference);
+    } else {
+        m_extraNames.push_back(
+            ExtraName{record, static_cast<uint32_t>(parent), SequenceOf(parentReference)});
+    }
+    if (owner.names < UINT16_MAX)
+        ++owner.names;
+    return true;
+}
+
+// A table read while the volume changes can catch a file between two
+// records; every link between records must hold, or the walk answers.
+TableOutcome NtfsTable::CheckConsistency() const
+{
+    auto isFolderInUse = [this](uint32_t record, uint16_t sequence) {
+        const Record& folder = m_records[record];
+        return (folder.flags & kIsBase) && (folder.flags & kRecordIsDirectory) &&
+               (sequence == 0 || folder.sequence == sequence);
+    };
+    for (size_t number = 0; number < m_records.size(); ++number) {
+        const Record& record = m_records[number];
+        if (record.flags & kIsExtension) {
+            const Record& base = m_records[record.parent];
+            if (!(base.flags & kIsBase) || base.sequence != record.parentSequence || !(base.flags & kHasList))
+                return TableOutcome::Damaged;
+        }
+        if (!(record.flags & kIsBase))
+            continue;
+        if (!(record.flags & kHasInformation))
+            return TableOutcome::Damaged;
+        if ((record.flags & kRecordIsDirectory) && record.names > 1)
+            return TableOutcome::Unsupported;
+        if (record.names && number != kRootRecord && !isFolderInUse(record.parent, record.parentSequence))
+            return TableOutcome::Damaged;
+    }
+    for (const ExtraName& name : m_extraNames) {
+        if (!isFolderInUse(name.parent, name.parentSequence))
+            return TableOutcome::Damaged;
+    }
+    for (const ListedPart& listed : m_listedParts) {
+        const Record& part = m_records[listed.part];
+        if (!(part.flags & kIsExtension) || part.parent != listed.base)
+            return TableOutcome::Damaged;
+    }
+    return TableOutcome::Read;
+}
+
+TableOutcome NtfsTable::SumFolders()
+{
+    auto stepOf = [this](uint32_t number) {
+        const Record& record = m_records[number];
+        if (number < kFirstUserRecord && number != kRootRecord)
+            return WalkStep::PassOver;
+        DWORD attributes = record.attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY);
+        if (record.flags & kRecordIsDirectory)
+            attributes |= FILE_ATTRIBUTE_DIRECTORY;
+        return WalkStepOf(attributes, record.reparseTag);
+    };
+    auto isFile = [this](uint32_t number) {
+        const Record& record = m_records[number];
+        return (record.flags & kIsBase) && !(record.flags & kRecordIsDirectory) && record.names;
+    };
+
+    std::vector<uint32_t> pendingChildren(m_records.size());
+    m_peakBytes = m_records.capacity() * sizeof(Record) + m_extraNames.capacity() * sizeof(ExtraName) +
+                  pendingChildren.capacity() * sizeof(uint32_t);
+
+    // Files into their folders, once per name.
+    for (uint32_t number = 0; number < m_records.size(); ++number) {
+        Record& record = m_records[number];
+        if (isFile(number) && stepOf(number) == WalkStep::Add) {
+            Record& folder = m_records[record.parent];
+            folder.bytes = SaturatingAdd(folder.bytes, record.bytes);
+        }
+        if ((record.flags & kRecordIsDirectory) && (record.flags & kHasData))
+            return TableOutcome::Damaged; // a folder has no unnamed stream
+    }
+    for (const ExtraName& name : m_extraNames) {
+        if (isFile(name.record) && stepOf(name.record) == WalkStep::Add) {
+            Record& folder = m_records[name.parent];
+            folder.bytes = SaturatingAdd(folder.bytes, m_records[name.record].bytes);
+        }
+    }
+
+    // Folders into their parents, children first. A folder the walk would
+    // not enter (a link, a metafile folder) adds nothing.
+    auto isFolder = [this](uint32_t number) {
+        const Record& record = m_records[number];
+        return (record.flags & kIsBase) && (record.flags & kRecordIsDirectory);
+    };
+    auto flowsUp = [&](uint32_t number) {
+        return number != kRootRecord && m_records[number].names && stepOf(number) == WalkStep::Enter;
+    };
+    size_t folders = 0;
+    for (uint32_t number = 0; number < m_records.size(); ++number) {
+        if (!isFolder(number))
+            continue;
+        ++folders;
+        if (flowsUp(number))
+            ++pendingChildren[m_records[number].parent];
+    }
+    std::vector<uint32_t> ready;
+    for (uint32_t number = 0; number < m_records.size(); ++number) {
+        if (isFolder(number) && pendingChildren[number] == 0)
+            ready.push_back(number);
+    }
+    size_t summed = 0;
+    while (!ready.empty()) {
+        const uint32_t number = ready.back();
+        ready.pop_back();
+        ++summed;
+        if (!flowsUp(number))
+            continue;
+        const uint32_t parent = m_records[number].parent;
+        m_records[parent].bytes = SaturatingAdd(m_records[parent].bytes, m_records[number].bytes);
+        if (--pendingChildren[parent] == 0)
+            ready.push_back(parent);
+    }
+    // Folders left over are each other's parents: no tree.
+    return summed == folders ? TableOutcome::Read : TableOutcome::Damaged;
+}
+
+std::optional<uint64_t> NtfsTable::FolderTotal(std::span<const uint64_t> chain) const
+{
+    if (chain.empty() || RecordOf(chain.front()) != kRootRecord || m_records.size() <= kRootRecord)
+        return std::nullopt;
+    for (size_t index = 0; index < chain.size(); ++index) {
+        const uint64_t number = RecordOf(chain[index]);
+        if (number >= m_records.size())
+            return std::nullopt;
+        const Record& folder = m_records[number];
+        const uint16_t sequence = SequenceOf(chain[index]);
+        if (!(folder.flags & kIsBase) || !(folder.flags & kRecordIsDirectory) ||
+            (sequence != 0 && sequence != folder.sequence))
+            return std::nullopt;
+        if (index > 0 && (folder.names != 1 || folder.parent != RecordOf(chain[index - 1])))
+            return std::nullopt;
+    }
+    return m_records[RecordOf(chain.back())].bytes;
+}

@@ -1,0 +1,166 @@
+#include "size/TableRace.h"
+
+#include "size/FolderChain.h"
+#include "size/FolderWalk.h"
+#include "size/RawVolume.h"
+
+namespace {
+
+const wchar_t* OutcomeText(TableOutcome outcome)
+{
+    switch (outcome) {
+    case TableOutcome::Read:
+        return L"read";
+    case TableOutcome::NotNtfs:
+        return L"not NTFS";
+    case TableOutcome::Unreadable:
+        return L"a read failed";
+    case TableOutcome::Damaged:
+        return L"a record failed its checks";
+    case TableOutcome::Unsupported:
+        return L"a form this reader does not take";
+    case TableOutcome::Cancelled:
+        return L"cancelled";
+    }
+    return L"";
+}
+
+void Report(const std::wstring& line)
+{
+    OutputDebugStringW((L"quarvel: " + line + L"\n").c_str());
+}
+
+void ReportRefused(wchar_t letter, const wchar_t* why)
+{
+    Report(std::wstring(1, letter) + L": the file table is not used: " + why);
+}
+
+} // namespace
+
+std::shared_ptr<const NtfsTable> RunTables::Ready(wchar_t letter) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_tables[Slot(letter)];
+}
+
+bool RunTables::Refused(wchar_t letter) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_refused[Slot(letter)];
+}
+
+void RunTables::Keep(wchar_t letter, std::shared_ptr<const NtfsTable> table)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_tables[Slot(letter)] = std::move(table);
+}
+
+void RunTables::Refuse(wchar_t letter)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_refused[Slot(letter)] = true;
+}
+
+std::optional<uint64_t> TotalFromTable(const NtfsTable& table, const std::wstring& folder)
+{
+    const auto chain = FolderChainOf(folder);
+    // NTFS reports the low half of the boot sector's serial number: the
+    // table must be of the volume the folder is on.
+    if (!chain || chain->volumeSerial != static_cast<uint32_t>(table.SerialNumber()))
+        return std::nullopt;
+    return table.FolderTotal(chain->references);
+}
+
+void ReportTableAnswer(const std::wstring& folder)
+{
+    Report(folder + L" counted from the volume's file table");
+}
+
+TableRace::TableRace(const RaceContext& context, std::wstring folder, wchar_t letter, FolderWalk& walk)
+    : m_context(context), m_folder(std::move(folder)), m_letter(letter),
+      m_walkEnded(CreateEventW(nullptr, TRUE, FALSE, nullptr)), m_walk(&walk)
+{
+}
+
+TableRace::~TableRace() = default;
+
+std::shared_ptr<TableRace> TableRace::Start(const RaceContext& context, const std::wstring& folder, wchar_t letter,
+                                            FolderWalk& walk)
+{
+    std::shared_ptr<TableRace> race(new TableRace(context, folder, letter, walk));
+    if (!race->m_walkEnded)
+        return nullptr;
+    auto* held = new std::shared_ptr<TableRace>(race);
+    UniqueKernelHandle thread(CreateThread(nullptr, 0, &TableRace::TableMain, held, 0, nullptr));
+    if (!thread) {
+        delete held;
+        return nullptr;
+    }
+    return race;
+}
+
+DWORD WINAPI TableRace::TableMain(LPVOID parameter)
+{
+    auto* held = static_cast<std::shared_ptr<TableRace>*>(parameter);
+    std::shared_ptr<TableRace> race = std::move(*held);
+    delete held;
+    // A walk that ends within the delay needs no table.
+    if (WaitForSingleObject(race->m_walkEnded.get(), kTableDelayMs) == WAIT_TIMEOUT)
+        race->ReadTable();
+    return 0;
+}
+
+void TableRace::ReadTable()
+{
+    const std::atomic<bool>& cancel = *m_context.cancel;
+    // A read the run drops is asked to end, as a walk's listing is.
+    CancellableThreads::Membership member(*m_context.threads);
+    std::shared_ptr<const NtfsTable> table = m_context.tables->Ready(m_letter);
+    if (!table) {
+        if (m_context.tables->Refused(m_letter))
+            return;
+        RawVolume volume;
+        if (!volume.Open(m_letter)) {
+            m_context.tables->Refuse(m_letter);
+            ReportRefused(m_letter, L"the volume can't be opened for reading");
+            return;
+        }
+        auto read = std::make_shared<NtfsTable>();
+        const TableOutcome outcome = read->Read(volume, cancel, m_stopTable);
+        if (outcome == TableOutcome::Cancelled || cancel)
+            return;
+        if (outcome != TableOutcome::Read) {
+            m_context.tables->Refuse(m_letter);
+            ReportRefused(m_letter, OutcomeText(outcome));
+            return;
+        }
+        const auto chain = FolderChainOf(m_folder);
+        if (chain && chain->volumeSerial != static_cast<uint32_t>(read->SerialNumber())) {
+            m_context.tables->Refuse(m_letter);
+            ReportRefused(m_letter, L"it is another volume's (its serial number differs)");
+            return;
+        }
+        m_context.tables->Keep(m_letter, read);
+        table = read;
+    }
+    if (const auto total = TotalFromTable(*table, m_folder))
+        Offer(*total);
+}
+
+void TableRace::Offer(uint64_t total)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_walk)
+        return; // the walk answered first
+    m_tableTotal = total;
+    m_walk->Stop();
+}
+
+std::optional<uint64_t> TableRace::WalkEnded()
+{
+    m_stopTable = true;
+    SetEvent(m_walkEnded.get());
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_walk = nullptr;
+    return m_tableTotal;
+}

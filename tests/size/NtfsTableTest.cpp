@@ -1,0 +1,186 @@
+// Runs in a prefix whose drives K:, L:, M: and N: all list one NTFS volume
+// image mounted read-only, while their raw volumes ("k::" and the rest) are,
+// in turn, that image, a copy of it with one record torn, a file with no
+// file system, and another NTFS volume (see tests/support/ntfs_fixture.py).
+#include "size/FolderWalk.h"
+#include "size/NtfsTable.h"
+#include "size/RawVolume.h"
+#include "size/SizeEngine.h"
+#include "size/TableRace.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr DWORD kRunTimeoutMs = 60000;
+
+// Passes on only the reads a Windows raw volume takes: sector-aligned offset
+// and length, into an aligned buffer; Wine's raw volumes take any read.
+class AlignedReadsOnly : public VolumeSource {
+public:
+    explicit AlignedReadsOnly(VolumeSource& volume) : m_volume(volume) {}
+    bool Read(uint64_t offset, void* buffer, uint32_t length) override
+    {
+        if (offset % 512 || length % 512 || reinterpret_cast<uintptr_t>(buffer) % 512) {
+            ++misaligned;
+            return false;
+        }
+        largest = std::max(largest, length);
+        return m_volume.Read(offset, buffer, length);
+    }
+    int misaligned = 0;
+    uint32_t largest = 0;
+
+private:
+    VolumeSource& m_volume;
+};
+
+TableOutcome ReadTable(wchar_t letter, NtfsTable& table)
+{
+    RawVolume volume;
+    if (!volume.Open(letter))
+        return TableOutcome::Unreadable;
+    std::atomic<bool> cancel{false};
+    std::atomic<bool> stop{false};
+    return table.Read(volume, cancel, stop);
+}
+
+uint64_t Walked(const std::wstring& folder)
+{
+    std::atomic<bool> cancel{false};
+    std::atomic<uint64_t> total{0};
+    FolderWalk(cancel, total).Run(folder, 4);
+    return total;
+}
+
+struct FolderCase {
+    const wchar_t* folder;
+    uint64_t expected;
+    const char* what;
+};
+
+// What the fixture wrote, counted by the walk's rules.
+const FolderCase kFolders[] = {
+    {L"K:\\Nested\\", 1000 + 0 + 2000 + 3000, "nested folders, an empty file and an empty folder"},
+    {L"K:\\Nested\\one\\two\\", 3000, "a folder two levels down"},
+    {L"K:\\Sparse\\", (5ull << 30) + 10, "a 5 GiB sparse file counts its length"},
+    {L"K:\\Links\\", 2 * 3000, "two names of one file in one folder: each counts"},
+    {L"K:\\Across\\", 500 + 3000, "one name of a file whose other names are in another folder"},
+    {L"K:\\Streams\\", 100, "an alternate data stream counts nothing"},
+    {L"K:\\Compressed\\", 13 * 200000, "a compressed file counts its length"},
+    {L"K:\\Reparse\\", 7000 + 11, "a junction and a symbolic link to target/ are not followed"},
+    {L"K:\\ManyNames\\", 151 * 1234, "151 names of one file, spread over records by an attribute list"},
+    {L"K:\\Bulk\\", 40 * 100 * 3, "4,000 files in 40 folders"},
+    // Every folder above, and the serial file Wine reads; no metafile.
+    {L"K:\\", 6000 + (5ull << 30) + 10 + 6000 + 3500 + 100 + 2600000 + 7011 + 186334 + 12000 + 9,
+     "the root, without $MFT, $LogFile or anything of $Extend"},
+};
+
+TEST(NtfsTable, EachFolderTotalIsTheWalksOfTheMountedVolume)
+{
+    RawVolume volume;
+    ASSERT_TRUE(volume.Open(L'K'));
+    AlignedReadsOnly aligned(volume);
+    std::atomic<bool> cancel{false};
+    std::atomic<bool> stop{false};
+    NtfsTable table;
+    ASSERT_EQ(table.Read(aligned, cancel, stop), TableOutcome::Read);
+    EXPECT_EQ(aligned.misaligned, 0);
+    EXPECT_GE(aligned.largest, 256u * 1024) << "the table is read in large blocks";
+    EXPECT_GT(table.TableRuns(), 1u) << "the fixture's $MFT is fragmented";
+
+    for (const FolderCase& folderCase : kFolders) {
+        const auto counted = TotalFromTable(table, folderCase.folder);
+        ASSERT_TRUE(counted) << folderCase.what;
+        EXPECT_EQ(*counted, folderCase.expected) << folderCase.what;
+        EXPECT_EQ(Walked(folderCase.folder), folderCase.expected) << folderCase.what << " (the walk)";
+    }
+}
+
+TEST(NtfsTable, RefusesATornRecordAFileWithoutFileSystemAndAnotherVolume)
+{
+    NtfsTable table;
+    EXPECT_EQ(ReadTable(L'L', table), TableOutcome::Damaged);
+    EXPECT_EQ(table.Records(), 0u) << "nothing of a damaged table is kept";
+    EXPECT_EQ(ReadTable(L'M', table), TableOutcome::NotNtfs);
+
+    ASSERT_EQ(ReadTable(L'N', table), TableOutcome::Read);
+    EXPECT_FALSE(TotalFromTable(table, L"N:\\Nested\\")) << "N: lists a volume with another serial number";
+}
+
+TEST(NtfsTable, AReadCancelledEndsWithoutATable)
+{
+    RawVolume volume;
+    ASSERT_TRUE(volume.Open(L'K'));
+    std::atomic<bool> cancel{true};
+    std::atomic<bool> stop{false};
+    NtfsTable table;
+    EXPECT_EQ(table.Read(volume, cancel, stop), TableOutcome::Cancelled);
+    EXPECT_EQ(table.Records(), 0u);
+}
+
+// Holds each walk at its first folder, past the moment its table is read.
+void HoldTheRoot(const std::wstring& folder, void* root)
+{
+    if (folder == *static_cast<const std::wstring*>(root))
+        Sleep(3 * kTableDelayMs);
+}
+
+class TableRaceTest : public testing::Test {
+protected:
+    void Measure(const std::vector<std::wstring>& folders, bool hold = true)
+    {
+        held = folders.front();
+        if (hold)
+            engine.SetWalkHook(WalkHook{&HoldTheRoot, &held});
+        std::vector<CString> list;
+        for (const std::wstring& folder : folders)
+            list.emplace_back(folder.c_str());
+        engine.SetFolders(list);
+        ASSERT_TRUE(engine.WaitForWorker(kRunTimeoutMs));
+        ASSERT_TRUE(engine.IsFinished());
+    }
+
+    std::wstring held;
+    CSizeEngine engine;
+};
+
+TEST_F(TableRaceTest, TheTableAnswersForAWalkThatGoesOnAndOneReadServesTheRun)
+{
+    Measure({L"K:\\Nested\\", L"K:\\Links\\"});
+    EXPECT_EQ(engine.GetTotal(), 6000u + 6000u);
+    EXPECT_EQ(engine.FoldersFromTables(), 2u);
+    const std::vector<SizeEntry> entries = engine.GetEntries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].size, 6000u);
+    EXPECT_EQ(entries[1].size, 6000u);
+}
+
+TEST_F(TableRaceTest, AWalkThatEndsSoonNeverWaitsForTheTable)
+{
+    Measure({L"K:\\Streams\\"}, false);
+    EXPECT_EQ(engine.GetTotal(), 100u);
+    EXPECT_EQ(engine.FoldersFromTables(), 0u);
+}
+
+TEST_F(TableRaceTest, TheWalkCountsWhereTheTableCantBeTrusted)
+{
+    for (const wchar_t* folder : {L"L:\\Nested\\", L"M:\\Nested\\", L"N:\\Nested\\"}) {
+        Measure({folder});
+        EXPECT_EQ(engine.GetTotal(), 6000u) << folder;
+        EXPECT_EQ(engine.FoldersFromTables(), 0u) << folder;
+    }
+}
+
+TEST_F(TableRaceTest, NoTableIsReadWhenTablesAreOff)
+{
+    engine.SetUseTables(false);
+    Measure({L"K:\\Nested\\"});
+    EXPECT_EQ(engine.GetTotal(), 6000u);
+    EXPECT_EQ(engine.FoldersFromTables(), 0u);
+}
+
+} // namespace
