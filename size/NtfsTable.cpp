@@ -107,44 +107,143 @@ private:
         return lcn < volumeClusters && clusters <= volumeClusters - lcn;
     }
 
-    // $MFT's data runs, all of them in its first record.
+    // One record of the table, read through runs known so far; false when
+    // it lies beyond them or across two of them.
+    bool ReadTableRecord(const std::vector<ClusterRun>& runs, uint64_t number, AlignedBuffer& buffer)
+    {
+        const uint64_t cluster = m_boot.bytesPerCluster;
+        const uint64_t offset = number * m_boot.bytesPerRecord;
+        uint64_t runStart = 0;
+        for (const ClusterRun& run : runs) {
+            const uint64_t runBytes = run.clusters * cluster;
+            if (offset >= runStart && offset - runStart + m_boot.bytesPerRecord <= runBytes) {
+                const uint64_t at = *run.lcn * cluster + (offset - runStart);
+                return ReadAt(at, buffer.data(), static_cast<uint32_t>(buffer.size()));
+            }
+            runStart += runBytes;
+        }
+        return false;
+    }
+
+    // The record's update sequence applied and its attributes found.
+    std::optional<RecordView> FixedRecord(AlignedBuffer& buffer)
+    {
+        const std::span<uint8_t> bytes(buffer.data(), m_boot.bytesPerRecord);
+        if (!ApplyUpdateSequence(bytes))
+            return std::nullopt;
+        auto record = RecordView::Parse(bytes);
+        if (!record || !(record->Flags() & kRecordInUse))
+            return std::nullopt;
+        return record;
+    }
+
+    // A piece of $MFT's unnamed data: the runs from one VCN on.
+    struct Piece {
+        uint64_t lowestVcn = 0;
+        std::vector<ClusterRun> runs;
+    };
+
+    static const AttributeView* UnnamedData(const RecordView& record)
+    {
+        for (const AttributeView& attribute : record.Attributes()) {
+            if (attribute.type == static_cast<uint32_t>(NtfsAttribute::Data) && attribute.nameLength == 0)
+                return &attribute;
+        }
+        return nullptr;
+    }
+
+    bool TakePiece(const AttributeView* data, std::vector<Piece>& pieces)
+    {
+        if (!data || data->resident)
+            return false;
+        auto runs = DecodeRuns(data->runs);
+        if (!runs)
+            return false;
+        for (const ClusterRun& run : *runs) {
+            if (!run.lcn || !ClusterInVolume(*run.lcn, run.clusters))
+                return false;
+        }
+        pieces.push_back(Piece{data->lowestVcn, std::move(*runs)});
+        return true;
+    }
+
+    // $MFT's data runs: in its first record, and when they are many, also
+    // in records that its attribute list names (found through the runs of
+    // the first record, where a volume keeps them).
     TableOutcome ReadTableRuns(std::vector<ClusterRun>& runs, uint64_t& tableBytes)
     {
         const uint32_t length = static_cast<uint32_t>(RoundUp(m_boot.bytesPerRecord, m_boot.bytesPerSector));
         AlignedBuffer buffer(length);
         if (!buffer.data() || !ReadAt(m_boot.mftCluster * m_boot.bytesPerCluster, buffer.data(), length))
             return TableOutcome::Unreadable;
-        const std::span<uint8_t> bytes(buffer.data(), m_boot.bytesPerRecord);
-        if (!ApplyUpdateSequence(bytes))
+        const auto first = FixedRecord(buffer);
+        if (!first)
             return TableOutcome::Damaged;
-        const auto record = RecordView::Parse(bytes);
-        if (!record || !(record->Flags() & kRecordInUse))
+        const AttributeView* data = UnnamedData(*first);
+        std::vector<Piece> pieces;
+        if (!TakePiece(data, pieces) || data->lowestVcn != 0)
             return TableOutcome::Damaged;
-        const AttributeView* data = nullptr;
-        for (const AttributeView& attribute : record->Attributes()) {
-            // Runs kept in other records would need the table to read itself.
-            if (attribute.type == static_cast<uint32_t>(NtfsAttribute::AttributeList))
-                return TableOutcome::Unsupported;
-            if (attribute.type == static_cast<uint32_t>(NtfsAttribute::Data) && attribute.nameLength == 0)
-                data = &attribute;
-        }
-        if (!data || data->resident || data->lowestVcn != 0)
-            return TableOutcome::Damaged;
-        auto decoded = DecodeRuns(data->runs);
-        if (!decoded)
-            return TableOutcome::Damaged;
-        uint64_t clusters = 0;
-        for (const ClusterRun& run : *decoded) {
-            if (!run.lcn || !ClusterInVolume(*run.lcn, run.clusters))
+        const uint64_t allocatedSize = data->allocatedSize;
+        const uint64_t initializedSize = data->initializedSize;
+
+        std::vector<uint64_t> elsewhere;
+        for (const AttributeView& attribute : first->Attributes()) {
+            if (attribute.type != static_cast<uint32_t>(NtfsAttribute::AttributeList))
+                continue;
+            std::vector<uint8_t> storage;
+            const std::span<const uint8_t> list = ValueOf(attribute, storage);
+            if (!DataPiecesElsewhere(list, elsewhere))
                 return TableOutcome::Damaged;
-            clusters += run.clusters;
         }
-        if (clusters != data->highestVcn + 1 || data->initializedSize > clusters * m_boot.bytesPerCluster ||
-            data->initializedSize / m_boot.bytesPerRecord > UINT32_MAX)
+        for (const uint64_t number : elsewhere) {
+            AlignedBuffer part(length);
+            if (!part.data() || !ReadTableRecord(pieces.front().runs, number, part))
+                return TableOutcome::Unsupported;
+            const auto record = FixedRecord(part);
+            if (!record || record->BaseReference() == 0 || RecordOf(record->BaseReference()) != 0 ||
+                !TakePiece(UnnamedData(*record), pieces))
+                return TableOutcome::Damaged;
+        }
+
+        // The pieces, in order, must cover the data without gap or overlap.
+        std::sort(pieces.begin(), pieces.end(),
+                  [](const Piece& a, const Piece& b) { return a.lowestVcn < b.lowestVcn; });
+        uint64_t clusters = 0;
+        for (Piece& piece : pieces) {
+            if (piece.lowestVcn != clusters)
+                return TableOutcome::Damaged;
+            for (const ClusterRun& run : piece.runs) {
+                clusters += run.clusters;
+                runs.push_back(run);
+            }
+        }
+        if (clusters * m_boot.bytesPerCluster != allocatedSize || initializedSize > allocatedSize ||
+            initializedSize / m_boot.bytesPerRecord > UINT32_MAX)
             return TableOutcome::Damaged;
-        runs = std::move(*decoded);
-        tableBytes = data->initializedSize - data->initializedSize % m_boot.bytesPerRecord;
+        tableBytes = initializedSize - initializedSize % m_boot.bytesPerRecord;
         return TableOutcome::Read;
+    }
+
+    // The records other than the first that an attribute list of $MFT
+    // names for pieces of its unnamed data.
+    static bool DataPiecesElsewhere(std::span<const uint8_t> list, std::vector<uint64_t>& records)
+    {
+        size_t at = 0;
+        while (at < list.size()) {
+            uint32_t type = 0;
+            uint16_t length = 0;
+            uint64_t segment = 0;
+            if (!ReadU32(list, at, type) || !ReadU16(list, at + 4, length) || length < 0x1A || length % 8 ||
+                length > list.size() - at || !ReadU64(list, at + 0x10, segment))
+                return false;
+            const uint8_t nameLength = list[at + 6];
+            const uint64_t record = RecordOf(segment);
+            if (type == static_cast<uint32_t>(NtfsAttribute::Data) && nameLength == 0 && record != 0 &&
+                std::find(records.begin(), records.end(), record) == records.end())
+                records.push_back(record);
+            at += length;
+        }
+        return true;
     }
 
     // The runs are read in order into one buffer; a record that a run's end
@@ -257,7 +356,10 @@ private:
 
         std::vector<Record>& records = m_table.m_records;
         uint32_t owner = number;
-        if (const uint64_t base = RecordOf(view->BaseReference())) {
+        // An extension of $MFT itself names record 0: the reference, not
+        // the record number, tells an extension.
+        if (view->BaseReference() != 0) {
+            const uint64_t base = RecordOf(view->BaseReference());
             if (base >= records.size() || base == number)
                 return TableOutcome::Damaged;
             owner = static_cast<uint32_t>(base);

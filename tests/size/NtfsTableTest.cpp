@@ -64,7 +64,8 @@ struct FolderCase {
 
 // What the fixture wrote, counted by the walk's rules.
 const FolderCase kFolders[] = {
-    {L"K:\\Nested\\", 1000 + 0 + 2000 + 3000, "nested folders, an empty file and an empty folder"},
+    {L"K:\\Nested\\", 1000 + 0 + 500 + 2000 + 3000,
+     "nested folders, an empty file, an empty folder, a name with a short name beside it"},
     {L"K:\\Nested\\one\\two\\", 3000, "a folder two levels down"},
     {L"K:\\Sparse\\", (5ull << 30) + 10, "a 5 GiB sparse file counts its length"},
     {L"K:\\Links\\", 2 * 3000, "two names of one file in one folder: each counts"},
@@ -73,9 +74,9 @@ const FolderCase kFolders[] = {
     {L"K:\\Compressed\\", 13 * 200000, "a compressed file counts its length"},
     {L"K:\\Reparse\\", 7000 + 11, "a junction and a symbolic link to target/ are not followed"},
     {L"K:\\ManyNames\\", 151 * 1234, "151 names of one file, spread over records by an attribute list"},
-    {L"K:\\Bulk\\", 40 * 100 * 3, "4,000 files in 40 folders"},
+    {L"K:\\Bulk\\", 100 * 100 * 3, "10,000 files in 100 folders"},
     // Every folder above, and the serial file Wine reads; no metafile.
-    {L"K:\\", 6000 + (5ull << 30) + 10 + 6000 + 3500 + 100 + 2600000 + 7011 + 186334 + 12000 + 9,
+    {L"K:\\", 6500 + (5ull << 30) + 10 + 6000 + 3500 + 100 + 2600000 + 7011 + 186334 + 30000 + 9,
      "the root, without $MFT, $LogFile or anything of $Extend"},
 };
 
@@ -151,11 +152,11 @@ protected:
 TEST_F(TableRaceTest, TheTableAnswersForAWalkThatGoesOnAndOneReadServesTheRun)
 {
     Measure({L"K:\\Nested\\", L"K:\\Links\\"});
-    EXPECT_EQ(engine.GetTotal(), 6000u + 6000u);
+    EXPECT_EQ(engine.GetTotal(), 6500u + 6000u);
     EXPECT_EQ(engine.FoldersFromTables(), 2u);
     const std::vector<SizeEntry> entries = engine.GetEntries();
     ASSERT_EQ(entries.size(), 2u);
-    EXPECT_EQ(entries[0].size, 6000u);
+    EXPECT_EQ(entries[0].size, 6500u);
     EXPECT_EQ(entries[1].size, 6000u);
 }
 
@@ -170,7 +171,7 @@ TEST_F(TableRaceTest, TheWalkCountsWhereTheTableCantBeTrusted)
 {
     for (const wchar_t* folder : {L"L:\\Nested\\", L"M:\\Nested\\", L"N:\\Nested\\"}) {
         Measure({folder});
-        EXPECT_EQ(engine.GetTotal(), 6000u) << folder;
+        EXPECT_EQ(engine.GetTotal(), 6500u) << folder;
         EXPECT_EQ(engine.FoldersFromTables(), 0u) << folder;
     }
 }
@@ -179,7 +180,7 @@ TEST_F(TableRaceTest, NoTableIsReadWhenTablesAreOff)
 {
     engine.SetUseTables(false);
     Measure({L"K:\\Nested\\"});
-    EXPECT_EQ(engine.GetTotal(), 6000u);
+    EXPECT_EQ(engine.GetTotal(), 6500u);
     EXPECT_EQ(engine.FoldersFromTables(), 0u);
 }
 

@@ -20,7 +20,7 @@ import sys
 
 # A folder of many small files: a walk of the mount that lasts past the
 # moment the table is read (about 160 us a file under Wine).
-BULK_FOLDERS, BULK_FILES_EACH, BULK_FILE_BYTES = 40, 100, 3
+BULK_FOLDERS, BULK_FILES_EACH, BULK_FILE_BYTES = 100, 100, 3
 MANY_NAMES = 150
 
 
@@ -77,6 +77,10 @@ def fill_volume(root):
     fill = fragment_the_table(root)
     write(f"{root}/Nested/top.bin", 1000)
     write(f"{root}/Nested/empty.bin", 0)
+    # A long name with a short one beside it (namespaces Win32 and DOS): one
+    # name as a listing shows it.
+    write(f"{root}/Nested/a long name.bin", 500)
+    run("setfattr", "-n", "system.ntfs_dos_name", "-v", "ALONGN~1.BIN", f"{root}/Nested/a long name.bin")
     write(f"{root}/Nested/one/a.bin", 2000)
     write(f"{root}/Nested/one/two/b.bin", 3000)
     os.makedirs(f"{root}/Nested/one/two/three")
@@ -132,6 +136,10 @@ def check_volume(image):
                             capture_output=True, text=True).stdout
     if "$ATTRIBUTE_LIST" not in listed:
         sys.exit("ntfs_fixture: /ManyNames/base.bin has no attribute list")
+    short = subprocess.run(["ntfsinfo", "-v", "-F", "/Nested/a long name.bin", image], check=True,
+                           capture_output=True, text=True).stdout
+    if "Namespace:\t\t DOS" not in short:
+        sys.exit("ntfs_fixture: /Nested/a long name.bin has no DOS name")
     compressed = subprocess.run(["ntfsinfo", "-v", "-F", "/Compressed/c.bin", image], check=True,
                                 capture_output=True, text=True).stdout
     if "COMPRESSED" not in compressed:
