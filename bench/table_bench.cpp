@@ -1,19 +1,28 @@
-// Reads a drive's NTFS file table and walks folders of it, timing each:
-//   table_bench K: FOLDER...   (folders as "K:\Docs\", any drive for the walk)
-// For each folder it prints the walk's total and time, and the table's
-// total; then the table's read time, its records and its bytes per record.
-// The first walk of each folder warms the cache; the figures are the second.
+// The NTFS file table against the walk:
+//   table_bench K: NTFS_FOLDER OTHER_FOLDER
+// reads drive K:'s table and gives NTFS_FOLDER's total from it, walks
+// NTFS_FOLDER (a folder of K:) and OTHER_FOLDER (the same shape on another
+// file system), and prints the seconds of each (medians; the first run of
+// each warms the cache and is not counted), the table's bytes per record (its
+// own accounting, and the process's peak working set over the first read),
+// and how soon a read returns once cancelled.
 #include "size/FolderChain.h"
 #include "size/FolderWalk.h"
 #include "size/NtfsTable.h"
 #include "size/RawVolume.h"
+#include "size/TableRace.h"
 
 #include <windows.h>
+#include <psapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
+
+constexpr int kTries = 5;
 
 double Now()
 {
@@ -27,67 +36,132 @@ double Now()
     return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
-const char* OutcomeName(TableOutcome outcome)
+double Median(std::vector<double> values)
 {
-    switch (outcome) {
-    case TableOutcome::Read: return "read";
-    case TableOutcome::NotNtfs: return "not NTFS";
-    case TableOutcome::Unreadable: return "unreadable";
-    case TableOutcome::Damaged: return "damaged";
-    case TableOutcome::Unsupported: return "unsupported";
-    case TableOutcome::Cancelled: return "cancelled";
-    }
-    return "?";
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
-uint64_t WalkTotal(const std::wstring& folder, double& seconds)
+size_t PeakWorkingSet()
 {
-    std::atomic<bool> cancel{false};
-    std::atomic<uint64_t> total{0};
-    const double start = Now();
-    FolderWalk(cancel, total).Run(folder, 4);
-    seconds = Now() - start;
-    return total;
+    PROCESS_MEMORY_COUNTERS counters{};
+    GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters);
+    return counters.PeakWorkingSetSize;
+}
+
+struct Walked {
+    uint64_t bytes = 0;
+    uint64_t files = 0;
+    double seconds = 0;
+};
+
+Walked Walk(const std::wstring& folder)
+{
+    std::vector<double> times;
+    Walked walked;
+    for (int attempt = 0; attempt <= kTries; ++attempt) {
+        std::atomic<bool> cancel{false};
+        std::atomic<uint64_t> total{0};
+        const double start = Now();
+        FolderWalk walk(cancel, total);
+        walk.Run(folder, 4);
+        if (attempt)
+            times.push_back(Now() - start);
+        walked.bytes = total;
+        walked.files = walk.Files();
+    }
+    walked.seconds = Median(times);
+    return walked;
+}
+
+struct Canceller {
+    std::atomic<bool>* flag;
+    DWORD afterMs;
+    double raisedAt;
+};
+
+DWORD WINAPI CancelLater(LPVOID parameter)
+{
+    auto* canceller = static_cast<Canceller*>(parameter);
+    Sleep(canceller->afterMs);
+    canceller->raisedAt = Now();
+    *canceller->flag = true;
+    return 0;
 }
 
 } // namespace
 
 int wmain(int argc, wchar_t** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: table_bench K: [FOLDER...]\n");
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: table_bench K: NTFS_FOLDER OTHER_FOLDER\n");
         return 2;
     }
     RawVolume volume;
     if (!volume.Open(argv[1][0])) {
-        std::printf("TABLE open-refused %lu\n", GetLastError());
+        std::printf("the volume can't be opened: error %lu\n", GetLastError());
         return 1;
     }
+    const std::wstring ntfsFolder = argv[2];
+    const std::wstring otherFolder = argv[3];
     std::atomic<bool> cancel{false};
     std::atomic<bool> stop{false};
-    NtfsTable table;
-    // Twice: the first read warms the cache as the walks' first does.
-    table.Read(volume, cancel, stop);
-    const double start = Now();
-    const TableOutcome outcome = table.Read(volume, cancel, stop);
-    const double tableSeconds = Now() - start;
-    std::printf("TABLE %s records=%zu runs=%zu seconds=%.4f bytes_per_record=%.1f serial=%08lx\n",
-                OutcomeName(outcome), table.Records(), table.TableRuns(), tableSeconds,
-                table.Records() ? static_cast<double>(table.PeakBytes()) / static_cast<double>(table.Records()) : 0.0,
-                static_cast<unsigned long>(table.SerialNumber()));
-    for (int index = 2; index < argc; ++index) {
-        const std::wstring folder = argv[index];
-        double seconds = 0;
-        WalkTotal(folder, seconds);
-        const uint64_t walked = WalkTotal(folder, seconds);
-        const auto chain = FolderChainOf(folder);
-        std::optional<uint64_t> counted;
-        if (chain)
-            counted = table.FolderTotal(chain->references);
-        std::printf("FOLDER %ls walk=%llu walk_seconds=%.4f table=%lld chain_serial=%08lx\n", folder.c_str(),
-                    static_cast<unsigned long long>(walked), seconds,
-                    counted ? static_cast<long long>(*counted) : -1LL,
-                    chain ? static_cast<unsigned long>(chain->volumeSerial) : 0ul);
+
+    const size_t peakBefore = PeakWorkingSet();
+    std::vector<double> times;
+    std::optional<uint64_t> counted;
+    size_t records = 0;
+    size_t ownBytes = 0;
+    size_t peakGrowth = 0;
+    for (int attempt = 0; attempt <= kTries; ++attempt) {
+        NtfsTable table;
+        const double start = Now();
+        if (table.Read(volume, cancel, stop) != TableOutcome::Read) {
+            std::printf("the table could not be read\n");
+            return 1;
+        }
+        counted = TotalFromTable(table, ntfsFolder);
+        if (attempt)
+            times.push_back(Now() - start);
+        else
+            peakGrowth = PeakWorkingSet() - peakBefore;
+        records = table.Records();
+        ownBytes = table.PeakBytes();
     }
+    const double tableSeconds = Median(times);
+
+    const Walked ntfsWalk = Walk(ntfsFolder);
+    const Walked otherWalk = Walk(otherFolder);
+
+    // A read cancelled partway: how long it goes on after the flag.
+    std::atomic<bool> cancelPartway{false};
+    Canceller canceller{&cancelPartway, static_cast<DWORD>(std::max(1.0, tableSeconds * 1000 / 3)), 0};
+    HANDLE thread = CreateThread(nullptr, 0, &CancelLater, &canceller, 0, nullptr);
+    NtfsTable cancelled;
+    const TableOutcome outcome = cancelled.Read(volume, cancelPartway, stop);
+    const double returnedAt = Now();
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+
+    std::printf("table: %zu records read and summed in %.4f s (median of %d); %ls = %lld bytes\n", records,
+                tableSeconds, kTries, ntfsFolder.c_str(), counted ? static_cast<long long>(*counted) : -1LL);
+    std::printf("walk of %ls (ntfs-3g under Wine): %llu files, %llu bytes in %.4f s\n", ntfsFolder.c_str(),
+                static_cast<unsigned long long>(ntfsWalk.files), static_cast<unsigned long long>(ntfsWalk.bytes),
+                ntfsWalk.seconds);
+    std::printf("walk of %ls (same shape): %llu files, %llu bytes in %.4f s\n", otherFolder.c_str(),
+                static_cast<unsigned long long>(otherWalk.files), static_cast<unsigned long long>(otherWalk.bytes),
+                otherWalk.seconds);
+    std::printf("speed: the table is %.1fx the walk of the same shape and %.1fx the walk of the mounted volume "
+                "(goal: 3x the first)\n",
+                otherWalk.seconds / tableSeconds, ntfsWalk.seconds / tableSeconds);
+    std::printf("memory: %.1f bytes per record held by the table; peak working set grew %.1f bytes per record "
+                "over the first read, its 1 MiB read buffer included (goal: 64)\n",
+                static_cast<double>(ownBytes) / static_cast<double>(records),
+                static_cast<double>(peakGrowth) / static_cast<double>(records));
+    std::printf("cancel: the read %s %.2f ms after its flag was raised (goal: within 10 ms)\n",
+                outcome == TableOutcome::Cancelled ? "returned" : "had already ended",
+                (returnedAt - canceller.raisedAt) * 1000);
+    std::printf("totals agree: %s\n",
+                counted && *counted == ntfsWalk.bytes && ntfsWalk.bytes == otherWalk.bytes ? "yes" : "NO");
     return 0;
 }
