@@ -109,7 +109,8 @@ TEST(NtfsTable, RefusesATornRecordAFileWithoutFileSystemAndAnotherVolume)
     EXPECT_EQ(ReadTable(L'M', table), TableOutcome::NotNtfs);
 
     ASSERT_EQ(ReadTable(L'N', table), TableOutcome::Read);
-    EXPECT_FALSE(TotalFromTable(table, L"N:\\Nested\\")) << "N: lists a volume with another serial number";
+    // Every volume's root is record 5: only the serial number tells them apart.
+    EXPECT_FALSE(TotalFromTable(table, L"N:\\")) << "N: lists a volume with another serial number";
 }
 
 TEST(NtfsTable, AReadCancelledEndsWithoutATable)
