@@ -8,6 +8,7 @@
 // presses on its box that tick and untick it while the walk the tick started
 // runs, against the same baseline and against one TVM_SETITEM per item of
 // its subtree. All baselines are measured in the same run.
+#include "bench/BenchTiming.h"
 #include "framework/DirectoryListing.h"
 #include "framework/FolderAccess.h"
 #include "tree/FolderTreeCtrl.h"
@@ -22,13 +23,6 @@
 
 namespace {
 
-double Now()
-{
-    LARGE_INTEGER frequency, counter;
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&counter);
-    return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 // Lists the folder; with probes, also opens each subfolder for traversal and
 // lists it up to its first subfolder, as a new child's item needs.
@@ -51,11 +45,6 @@ size_t Listing(const std::wstring& folder, bool probe)
     return entries;
 }
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 struct Window {
     HWND frame = nullptr;

@@ -4,6 +4,7 @@
 // memory), and how long a new selection waits for a running walk to stop.
 // Prints seconds, entries per second and ratios; the native du baseline is
 // timed by scripts/bench around this program.
+#include "bench/BenchTiming.h"
 #include "size/SizeEngine.h"
 
 #include <windows.h>
@@ -16,17 +17,6 @@
 
 namespace {
 
-double Now()
-{
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER counter;
-    QueryPerformanceCounter(&counter);
-    return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 struct BareResult {
     uint64_t bytes = 0;
@@ -60,11 +50,6 @@ void BareWalk(const std::wstring& prefix, BareResult& result, bool basicLargeFet
     FindClose(search);
 }
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // Nearest rank: the smallest value that at least 99 % of the tries reach.
 double Percentile99(std::vector<double> values)

@@ -6,6 +6,7 @@
 // each warms the cache and is not counted), the table's bytes per record (its
 // own accounting, and the process's peak working set over the first read),
 // and how soon a read returns once cancelled.
+#include "bench/BenchTiming.h"
 #include "size/FolderChain.h"
 #include "size/FolderWalk.h"
 #include "size/NtfsTable.h"
@@ -24,23 +25,7 @@ namespace {
 
 constexpr int kTries = 5;
 
-double Now()
-{
-    static LARGE_INTEGER frequency = [] {
-        LARGE_INTEGER f;
-        QueryPerformanceFrequency(&f);
-        return f;
-    }();
-    LARGE_INTEGER counter;
-    QueryPerformanceCounter(&counter);
-    return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 size_t PeakWorkingSet()
 {
