@@ -80,7 +80,10 @@ public:
     }
 
 private:
-    bool Cancelled() const { return m_cancel.load(std::memory_order_relaxed) || m_stop.load(std::memory_order_relaxed); }
+    bool Cancelled() const
+    {
+        return m_cancel.load(std::memory_order_relaxed) || m_stop.load(std::memory_order_relaxed);
+    }
 
     bool ReadAt(uint64_t offset, uint8_t* buffer, uint32_t length)
     {
@@ -465,17 +468,27 @@ TableOutcome NtfsTable::Read(VolumeSource& source, const std::atomic<bool>& canc
     m_records.clear();
     m_extraNames.clear();
     m_listedParts.clear();
+    m_cancel = &cancel;
+    m_stop = &stop;
     TableOutcome outcome = Reader(*this, source, cancel, stop).Run();
     if (outcome == TableOutcome::Read)
         outcome = CheckConsistency();
     if (outcome == TableOutcome::Read)
         outcome = SumFolders();
     m_listedParts = {};
+    m_cancel = nullptr;
+    m_stop = nullptr;
     if (outcome != TableOutcome::Read) {
         m_records = {};
         m_extraNames = {};
     }
     return outcome;
+}
+
+bool NtfsTable::StopAsked(size_t record) const
+{
+    return record % kRecordsPerCancelCheck == 0 && (m_cancel->load(std::memory_order_relaxed) ||
+                                                    m_stop->load(std::memory_order_relaxed));
 }
 
 bool NtfsTable::AddName(uint32_t record, uint64_t parentReference)
@@ -506,6 +519,8 @@ TableOutcome NtfsTable::CheckConsistency() const
                (sequence == 0 || folder.sequence == sequence);
     };
     for (size_t number = 0; number < m_records.size(); ++number) {
+        if (StopAsked(number))
+            return TableOutcome::Cancelled;
         const Record& record = m_records[number];
         if (record.flags & kIsExtension) {
             const Record& base = m_records[record.parent];
@@ -555,6 +570,8 @@ TableOutcome NtfsTable::SumFolders()
 
     // Files into their folders, once per name.
     for (uint32_t number = 0; number < m_records.size(); ++number) {
+        if (StopAsked(number))
+            return TableOutcome::Cancelled;
         Record& record = m_records[number];
         if (isFile(number) && stepOf(number) == WalkStep::Add) {
             Record& folder = m_records[record.parent];
@@ -581,6 +598,8 @@ TableOutcome NtfsTable::SumFolders()
     };
     size_t folders = 0;
     for (uint32_t number = 0; number < m_records.size(); ++number) {
+        if (StopAsked(number))
+            return TableOutcome::Cancelled;
         if (!isFolder(number))
             continue;
         ++folders;

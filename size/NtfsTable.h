@@ -82,10 +82,15 @@ private:
     bool AddName(uint32_t record, uint64_t parentReference);
     TableOutcome CheckConsistency() const;
     TableOutcome SumFolders();
+    // Every few thousand records of a pass, whether the read was cancelled.
+    bool StopAsked(size_t record) const;
 
     std::vector<Record> m_records;
     std::vector<ExtraName> m_extraNames;
     std::vector<ListedPart> m_listedParts;
+    // The flags of the read under way.
+    const std::atomic<bool>* m_cancel = nullptr;
+    const std::atomic<bool>* m_stop = nullptr;
     uint64_t m_serialNumber = 0;
     size_t m_peakBytes = 0;
     size_t m_tableRuns = 0;
