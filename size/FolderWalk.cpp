@@ -40,6 +40,8 @@ void FolderWalk::Run(const std::wstring& root, int threads)
     m_over = false;
     m_helpersWanted = threads - 1;
     m_helpers.clear();
+    m_startedAt = GetTickCount();
+    m_noticed = false;
 
     Walker();
     for (const UniqueKernelHandle& helper : m_helpers)
@@ -120,8 +122,18 @@ void FolderWalk::Finish()
     }
 }
 
+// Checked at every entry: a tick count read costs next to nothing beside a
+// listed entry.
+void FolderWalk::NoticeIfLong()
+{
+    if (m_notice && !m_noticed.load(std::memory_order_relaxed) && GetTickCount() - m_startedAt >= m_noticeAfterMs &&
+        !m_noticed.exchange(true))
+        m_notice(m_noticeContext);
+}
+
 bool FolderWalk::OpenListing(DirectoryListing& listing, const std::wstring& folder)
 {
+    NoticeIfLong();
     if (m_hook.call)
         m_hook.call(folder, m_hook.context);
     return !Stopped() && listing.Open(folder, kListingFlags);
@@ -154,6 +166,7 @@ void FolderWalk::WalkFrom(std::wstring prefix)
         }
         if (Stopped())
             break;
+        NoticeIfLong();
         switch (WalkStepOf(*entry)) {
         case WalkStep::PassOver:
             continue;

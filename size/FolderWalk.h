@@ -49,6 +49,16 @@ public:
     // Files counted so far.
     uint64_t Files() const { return m_files.load(); }
 
+    // Called once, on one of the walk's threads, when a walk started by the
+    // next Run is still going after ms milliseconds; the caller must not
+    // block. A walk that ends sooner never calls it.
+    void NoticeAfter(DWORD ms, void (*call)(void* context), void* context)
+    {
+        m_noticeAfterMs = ms;
+        m_notice = call;
+        m_noticeContext = context;
+    }
+
     // Ends this walk as its cancel flag would, from any thread, while Run
     // runs; what it has added stays in the total.
     void Stop() { m_stop = true; }
@@ -68,6 +78,7 @@ private:
     void WalkFrom(std::wstring prefix);
     void StartHelpers();
     bool OpenListing(DirectoryListing& listing, const std::wstring& folder);
+    void NoticeIfLong();
 
     const std::atomic<bool>& m_cancel;
     std::atomic<uint64_t>& m_total;
@@ -75,6 +86,11 @@ private:
     CancellableThreads* const m_threads;
     std::atomic<uint64_t> m_files{0};
     std::atomic<bool> m_stop{false};
+    DWORD m_startedAt = 0;
+    DWORD m_noticeAfterMs = 0;
+    void (*m_notice)(void* context) = nullptr;
+    void* m_noticeContext = nullptr;
+    std::atomic<bool> m_noticed{false};
 
     std::mutex m_mutex;
     std::condition_variable m_changed;

@@ -12,7 +12,7 @@
 // What one run shares between the UI thread and its threads. The entries
 // are the worker's: it alone writes them, and it writes a finished size
 // under results, where the UI thread reads it.
-struct CSizeEngine::Run : std::enable_shared_from_this<Run> {
+struct CSizeEngine::Run {
     std::atomic<bool> cancel{false};
     std::atomic<uint64_t> total{0};
     std::atomic<bool> finished{false};
@@ -219,10 +219,9 @@ void CSizeEngine::Walk(Run& run, const CString& path)
     }
     FolderWalk walk(run.cancel, run.total, run.hook, &run.threads);
     const uint64_t start = run.total;
-    std::shared_ptr<TableRace> race;
+    std::optional<TableRace> race;
     if (letter && !run.tables.Refused(letter))
-        race = TableRace::Start(RaceContext{run.shared_from_this(), &run.cancel, &run.threads, &run.tables}, folder,
-                                letter, walk);
+        race.emplace(RaceContext{&run.cancel, &run.threads, &run.tables}, folder, letter, walk);
     walk.Run(folder, run.walkThreads);
     if (!race)
         return;

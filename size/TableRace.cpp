@@ -77,36 +77,22 @@ void ReportTableAnswer(const std::wstring& folder)
 }
 
 TableRace::TableRace(const RaceContext& context, std::wstring folder, wchar_t letter, FolderWalk& walk)
-    : m_context(context), m_folder(std::move(folder)), m_letter(letter),
-      m_walkEnded(CreateEventW(nullptr, TRUE, FALSE, nullptr)), m_walk(&walk)
+    : m_context(context), m_folder(std::move(folder)), m_letter(letter), m_walk(&walk)
 {
+    walk.NoticeAfter(kTableDelayMs, &TableRace::BeginTable, this);
 }
 
 TableRace::~TableRace() = default;
 
-std::shared_ptr<TableRace> TableRace::Start(const RaceContext& context, const std::wstring& folder, wchar_t letter,
-                                            FolderWalk& walk)
+void TableRace::BeginTable(void* race)
 {
-    std::shared_ptr<TableRace> race(new TableRace(context, folder, letter, walk));
-    if (!race->m_walkEnded)
-        return nullptr;
-    auto* held = new std::shared_ptr<TableRace>(race);
-    UniqueKernelHandle thread(CreateThread(nullptr, 0, &TableRace::TableMain, held, 0, nullptr));
-    if (!thread) {
-        delete held;
-        return nullptr;
-    }
-    return race;
+    auto* self = static_cast<TableRace*>(race);
+    self->m_thread.reset(CreateThread(nullptr, 0, &TableRace::TableMain, self, 0, nullptr));
 }
 
-DWORD WINAPI TableRace::TableMain(LPVOID parameter)
+DWORD WINAPI TableRace::TableMain(LPVOID race)
 {
-    auto* held = static_cast<std::shared_ptr<TableRace>*>(parameter);
-    std::shared_ptr<TableRace> race = std::move(*held);
-    delete held;
-    // A walk that ends within the delay needs no table.
-    if (WaitForSingleObject(race->m_walkEnded.get(), kTableDelayMs) == WAIT_TIMEOUT)
-        race->ReadTable();
+    static_cast<TableRace*>(race)->ReadTable();
     return 0;
 }
 
@@ -127,7 +113,8 @@ void TableRace::ReadTable()
         }
         auto read = std::make_shared<NtfsTable>();
         const TableOutcome outcome = read->Read(volume, cancel, m_stopTable);
-        if (outcome == TableOutcome::Cancelled || cancel)
+        // A read stopped (or its call cancelled) says nothing of the volume.
+        if (outcome == TableOutcome::Cancelled || cancel || m_stopTable)
             return;
         if (outcome != TableOutcome::Read) {
             m_context.tables->Refuse(m_letter);
@@ -159,8 +146,14 @@ void TableRace::Offer(uint64_t total)
 std::optional<uint64_t> TableRace::WalkEnded()
 {
     m_stopTable = true;
-    SetEvent(m_walkEnded.get());
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_walk = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_walk = nullptr;
+    }
+    // The walk's threads have all ended, so the thread, if any, was made.
+    if (m_thread) {
+        CancelSynchronousIo(m_thread.get());
+        WaitForSingleObject(m_thread.get(), INFINITE);
+    }
     return m_tableTotal;
 }

@@ -42,36 +42,34 @@ private:
 // a folder made after the read) or can't be opened to tell.
 std::optional<uint64_t> TotalFromTable(const NtfsTable& table, const std::wstring& folder);
 
-// What the run that owns a race shares with it; the race holds owner, so
-// that they live as long as its thread does.
+// What the run that owns a race shares with it; the run outlives the race.
 struct RaceContext {
-    std::shared_ptr<void> owner;
     const std::atomic<bool>* cancel = nullptr;
     CancellableThreads* threads = nullptr;
     RunTables* tables = nullptr;
 };
 
 // One folder counted two ways at once: the walk on the caller's threads,
-// and once the walk has gone kTableDelayMs, the volume's table on a thread
-// of its own. The first to finish gives the total and the other is stopped.
-// The caller never waits for the table's thread: it ends soon after its
-// read is stopped, holding what it uses.
+// and once the walk has gone on for kTableDelayMs, the volume's table on a
+// thread of its own. The first to finish gives the total and the other is
+// stopped. A walk that ends sooner makes no thread.
 class TableRace {
 public:
-    // Starts the table's side; the walk must be running until WalkEnded.
-    static std::shared_ptr<TableRace> Start(const RaceContext& context, const std::wstring& folder,
-                                            wchar_t letter, FolderWalk& walk);
+    // The walk must run from now until WalkEnded.
+    TableRace(const RaceContext& context, std::wstring folder, wchar_t letter, FolderWalk& walk);
     ~TableRace();
     TableRace(const TableRace&) = delete;
     TableRace& operator=(const TableRace&) = delete;
 
-    // Called once the walk has returned; the table's total when the table
-    // answered first (and stopped the walk), else absent, and the table's
-    // read is stopped.
+    // Called once the walk has returned: stops the table's read and waits
+    // for its thread (a read stops within milliseconds; one held by the
+    // disk is asked to end). The table's total when the table answered
+    // first and stopped the walk, else absent.
     std::optional<uint64_t> WalkEnded();
 
 private:
-    TableRace(const RaceContext& context, std::wstring folder, wchar_t letter, FolderWalk& walk);
+    // The walk's notice that it goes on: the table's thread starts.
+    static void BeginTable(void* race);
     static DWORD WINAPI TableMain(LPVOID race);
     void ReadTable();
     void Offer(uint64_t total);
@@ -79,7 +77,7 @@ private:
     const RaceContext m_context;
     const std::wstring m_folder;
     const wchar_t m_letter;
-    UniqueKernelHandle m_walkEnded;
+    UniqueKernelHandle m_thread;
     std::atomic<bool> m_stopTable{false};
     std::mutex m_mutex;
     FolderWalk* m_walk;

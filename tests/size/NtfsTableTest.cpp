@@ -9,6 +9,7 @@
 #include "size/TableRace.h"
 
 #include <gtest/gtest.h>
+#include <tlhelp32.h>
 
 #include <string>
 #include <vector>
@@ -124,20 +125,31 @@ TEST(NtfsTable, AReadCancelledEndsWithoutATable)
     EXPECT_EQ(table.Records(), 0u);
 }
 
-// Holds each walk at its first folder, past the moment its table is read.
-void HoldTheRoot(const std::wstring& folder, void* root)
+// Holds the walk at each folder for longer than the walk may go before its
+// table is read: the walk of a folder with a subfolder goes on past it.
+void HoldEachFolder(const std::wstring&, void*)
 {
-    if (folder == *static_cast<const std::wstring*>(root))
-        Sleep(3 * kTableDelayMs);
+    Sleep(kTableDelayMs + 100);
+}
+
+int ThreadsOfThisProcess()
+{
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    int count = 0;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
+        count += entry.th32OwnerProcessID == GetCurrentProcessId();
+    CloseHandle(snapshot);
+    return count;
 }
 
 class TableRaceTest : public testing::Test {
 protected:
     void Measure(const std::vector<std::wstring>& folders, bool hold = true)
     {
-        held = folders.front();
         if (hold)
-            engine.SetWalkHook(WalkHook{&HoldTheRoot, &held});
+            engine.SetWalkHook(WalkHook{&HoldEachFolder, nullptr});
         std::vector<CString> list;
         for (const std::wstring& folder : folders)
             list.emplace_back(folder.c_str());
@@ -146,13 +158,16 @@ protected:
         ASSERT_TRUE(engine.IsFinished());
     }
 
-    std::wstring held;
     CSizeEngine engine;
 };
 
+// Nested has subfolders, so its walk goes on long enough for the table;
+// Links is answered by the table the run has read by then.
 TEST_F(TableRaceTest, TheTableAnswersForAWalkThatGoesOnAndOneReadServesTheRun)
 {
+    const int before = ThreadsOfThisProcess();
     Measure({L"K:\\Nested\\", L"K:\\Links\\"});
+    EXPECT_EQ(ThreadsOfThisProcess(), before) << "the table's thread ended with the run";
     EXPECT_EQ(engine.GetTotal(), 6500u + 6000u);
     EXPECT_EQ(engine.FoldersFromTables(), 2u);
     const std::vector<SizeEntry> entries = engine.GetEntries();

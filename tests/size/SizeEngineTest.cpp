@@ -196,6 +196,8 @@ TEST_F(StoppedWalkTest, DestroyingTheEngineDuringAWalkEndsTheWorkerAndItsHelpers
 {
     int before = ThreadsOfThisProcess();
     auto engine = std::make_unique<CSizeEngine>();
+    // The walk's own threads; a file table's is counted where it is read.
+    engine->SetUseTables(false);
     StartAndWaitForPartOfTheWalk(*engine, {Str(tree->Path(L"big\\"))});
     ASSERT_FALSE(engine->IsFinished()) << "the walk ended before the engine was destroyed";
     EXPECT_EQ(ThreadsOfThisProcess(), before + kWalkThreads) << "the worker and its helpers";
@@ -210,6 +212,7 @@ TEST_F(StoppedWalkTest, AStopEndsEveryThreadOfThePoolAndTheTotalStandsStill)
     ASSERT_GT(kWalkThreads, 1);
     int before = ThreadsOfThisProcess();
     CSizeEngine engine;
+    engine.SetUseTables(false);
     std::vector<CString> list{Str(tree->Path(L"big\\"))};
     StartAndWaitForPartOfTheWalk(engine, list);
     ASSERT_FALSE(engine.IsFinished()) << "the walk ended before it could be stopped";
