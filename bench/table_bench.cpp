@@ -24,6 +24,9 @@
 namespace {
 
 constexpr int kTries = 5;
+// A walk slower than this (a million files of the mounted image under Wine)
+// is timed once after its warming run.
+constexpr double kLongWalkSeconds = 5;
 
 
 
@@ -44,14 +47,18 @@ Walked Walk(const std::wstring& folder)
 {
     std::vector<double> times;
     Walked walked;
-    for (int attempt = 0; attempt <= kTries; ++attempt) {
+    int tries = kTries;
+    for (int attempt = 0; attempt <= tries; ++attempt) {
         std::atomic<bool> cancel{false};
         std::atomic<uint64_t> total{0};
         const double start = Now();
         FolderWalk walk(cancel, total);
         walk.Run(folder, 4);
+        const double seconds = Now() - start;
         if (attempt)
-            times.push_back(Now() - start);
+            times.push_back(seconds);
+        else if (seconds > kLongWalkSeconds)
+            tries = 1;
         walked.bytes = total;
         walked.files = walk.Files();
     }
