@@ -7,9 +7,9 @@
 #include "size/RawVolume.h"
 #include "size/SizeEngine.h"
 #include "size/TableRace.h"
+#include "tests/support/ProcessThreads.h"
 
 #include <gtest/gtest.h>
-#include <tlhelp32.h>
 
 #include <string>
 #include <vector>
@@ -130,18 +130,6 @@ TEST(NtfsTable, AReadCancelledEndsWithoutATable)
 void HoldEachFolder(const std::wstring&, void*)
 {
     Sleep(kTableDelayMs + 100);
-}
-
-int ThreadsOfThisProcess()
-{
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    THREADENTRY32 entry{};
-    entry.dwSize = sizeof entry;
-    int count = 0;
-    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
-        count += entry.th32OwnerProcessID == GetCurrentProcessId();
-    CloseHandle(snapshot);
-    return count;
 }
 
 class TableRaceTest : public testing::Test {

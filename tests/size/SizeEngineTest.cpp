@@ -1,10 +1,10 @@
 #include "size/SizeEngine.h"
 
+#include "tests/support/ProcessThreads.h"
 #include "tests/support/TempTree.h"
 #include "tests/support/WalkGate.h"
 
 #include <gtest/gtest.h>
-#include <tlhelp32.h>
 
 #include <memory>
 #include <string>
@@ -178,18 +178,6 @@ TEST_F(StoppedWalkTest, StoppedRunLeavesTheEntryUnmeasuredAndTheNextRunGivesTheF
     EXPECT_EQ(engine.GetTotal(), kTotal);
     EXPECT_TRUE(engine.GetEntries()[0].measured);
     EXPECT_EQ(engine.GetEntries()[0].size, kTotal);
-}
-
-int ThreadsOfThisProcess()
-{
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    THREADENTRY32 entry{};
-    entry.dwSize = sizeof entry;
-    int count = 0;
-    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
-        count += entry.th32OwnerProcessID == GetCurrentProcessId();
-    CloseHandle(snapshot);
-    return count;
 }
 
 TEST_F(StoppedWalkTest, DestroyingTheEngineDuringAWalkEndsTheWorkerAndItsHelpers)
