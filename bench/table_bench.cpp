@@ -108,8 +108,8 @@ int wmain(int argc, wchar_t** argv)
     for (int attempt = 0; attempt <= kTries; ++attempt) {
         NtfsTable table;
         const double start = Now();
-        if (table.Read(volume, cancel, stop) != TableOutcome::Read) {
-            std::printf("the table could not be read\n");
+        if (const TableOutcome outcome = table.Read(volume, cancel, stop); outcome != TableOutcome::Read) {
+            std::printf("the table could not be read: %ls\n", TableOutcomeText(outcome));
             return 1;
         }
         counted = TotalFromTable(table, ntfsFolder);

@@ -209,3 +209,20 @@ std::optional<RecordView> RecordView::Parse(std::span<const uint8_t> record)
     }
     return view;
 }
+
+std::optional<std::vector<ListEntry>> ParseAttributeList(std::span<const uint8_t> list)
+{
+    std::vector<ListEntry> entries;
+    size_t at = 0;
+    while (at < list.size()) {
+        ListEntry entry;
+        uint16_t length = 0;
+        if (!ReadU32(list, at, entry.type) || !ReadU16(list, at + 4, length) || length < 0x1A || length % 8 ||
+            length > list.size() - at || !ReadU64(list, at + 0x10, entry.segment))
+            return std::nullopt;
+        entry.nameLength = list[at + 6];
+        entries.push_back(entry);
+        at += length;
+    }
+    return entries;
+}

@@ -98,6 +98,16 @@ private:
     std::vector<AttributeView> m_attributes;
 };
 
+// One entry of an $ATTRIBUTE_LIST: where one attribute of a file lives.
+struct ListEntry {
+    uint32_t type = 0;
+    uint8_t nameLength = 0;
+    uint64_t segment = 0; // the file reference of the record holding it
+};
+
+// The entries of an attribute list's value; absent when one is malformed.
+std::optional<std::vector<ListEntry>> ParseAttributeList(std::span<const uint8_t> list);
+
 // Little-endian reads within bounds; false when the field does not fit.
 bool ReadU16(std::span<const uint8_t> bytes, size_t offset, uint16_t& out);
 bool ReadU32(std::span<const uint8_t> bytes, size_t offset, uint32_t& out);

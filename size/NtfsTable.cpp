@@ -60,10 +60,7 @@ uint64_t RoundUp(uint64_t value, uint64_t multiple) { return (value + multiple -
 // record in order.
 class NtfsTable::Reader {
 public:
-    Reader(NtfsTable& table, VolumeSource& source, const std::atomic<bool>& cancel, const std::atomic<bool>& stop)
-        : m_table(table), m_source(source), m_cancel(cancel), m_stop(stop)
-    {
-    }
+    Reader(NtfsTable& table, VolumeSource& source) : m_table(table), m_source(source) {}
 
     TableOutcome Run()
     {
@@ -80,10 +77,7 @@ public:
     }
 
 private:
-    bool Cancelled() const
-    {
-        return m_cancel.load(std::memory_order_relaxed) || m_stop.load(std::memory_order_relaxed);
-    }
+    bool Cancelled() const { return m_table.StopAsked(0); }
 
     bool ReadAt(uint64_t offset, uint8_t* buffer, uint32_t length)
     {
@@ -231,20 +225,14 @@ private:
     // names for pieces of its unnamed data.
     static bool DataPiecesElsewhere(std::span<const uint8_t> list, std::vector<uint64_t>& records)
     {
-        size_t at = 0;
-        while (at < list.size()) {
-            uint32_t type = 0;
-            uint16_t length = 0;
-            uint64_t segment = 0;
-            if (!ReadU32(list, at, type) || !ReadU16(list, at + 4, length) || length < 0x1A || length % 8 ||
-                length > list.size() - at || !ReadU64(list, at + 0x10, segment))
-                return false;
-            const uint8_t nameLength = list[at + 6];
-            const uint64_t record = RecordOf(segment);
-            if (type == static_cast<uint32_t>(NtfsAttribute::Data) && nameLength == 0 && record != 0 &&
+        const auto entries = ParseAttributeList(list);
+        if (!entries)
+            return false;
+        for (const ListEntry& entry : *entries) {
+            const uint64_t record = RecordOf(entry.segment);
+            if (entry.type == static_cast<uint32_t>(NtfsAttribute::Data) && entry.nameLength == 0 && record != 0 &&
                 std::find(records.begin(), records.end(), record) == records.end())
                 records.push_back(record);
-            at += length;
         }
         return true;
     }
@@ -438,27 +426,21 @@ private:
     // checked once every record is read.
     bool TakeAttributeList(uint32_t base, std::span<const uint8_t> list)
     {
-        size_t at = 0;
-        while (at < list.size()) {
-            uint16_t length = 0;
-            uint64_t segment = 0;
-            if (!ReadU16(list, at + 4, length) || length < 0x1A || length % 8 || length > list.size() - at ||
-                !ReadU64(list, at + 0x10, segment))
-                return false;
-            const uint64_t part = RecordOf(segment);
+        const auto entries = ParseAttributeList(list);
+        if (!entries)
+            return false;
+        for (const ListEntry& entry : *entries) {
+            const uint64_t part = RecordOf(entry.segment);
             if (part >= m_table.m_records.size())
                 return false;
             if (part != base)
                 m_table.m_listedParts.push_back(ListedPart{static_cast<uint32_t>(part), base});
-            at += length;
         }
         return true;
     }
 
     NtfsTable& m_table;
     VolumeSource& m_source;
-    const std::atomic<bool>& m_cancel;
-    const std::atomic<bool>& m_stop;
     NtfsBoot m_boot;
     uint32_t m_nextRecord = 0;
 };
@@ -470,7 +452,7 @@ TableOutcome NtfsTable::Read(VolumeSource& source, const std::atomic<bool>& canc
     m_listedParts.clear();
     m_cancel = &cancel;
     m_stop = &stop;
-    TableOutcome outcome = Reader(*this, source, cancel, stop).Run();
+    TableOutcome outcome = Reader(*this, source).Run();
     if (outcome == TableOutcome::Read)
         outcome = CheckConsistency();
     if (outcome == TableOutcome::Read)
@@ -483,6 +465,25 @@ TableOutcome NtfsTable::Read(VolumeSource& source, const std::atomic<bool>& canc
         m_extraNames = {};
     }
     return outcome;
+}
+
+const wchar_t* TableOutcomeText(TableOutcome outcome)
+{
+    switch (outcome) {
+    case TableOutcome::Read:
+        return L"read";
+    case TableOutcome::NotNtfs:
+        return L"not NTFS";
+    case TableOutcome::Unreadable:
+        return L"a read failed";
+    case TableOutcome::Damaged:
+        return L"a record failed its checks";
+    case TableOutcome::Unsupported:
+        return L"a form this reader does not take";
+    case TableOutcome::Cancelled:
+        return L"cancelled";
+    }
+    return L"";
 }
 
 bool NtfsTable::StopAsked(size_t record) const

@@ -28,6 +28,9 @@ enum class TableOutcome {
     Cancelled,
 };
 
+// What a log line says of an outcome ("not NTFS", "a record failed its checks").
+const wchar_t* TableOutcomeText(TableOutcome outcome);
+
 // The folder totals of one NTFS volume, from one sequential read of its
 // master file table. Each folder's total is what the walk would count below
 // it: the unnamed data stream of every file, once for each of its names

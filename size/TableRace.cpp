@@ -6,25 +6,6 @@
 
 namespace {
 
-const wchar_t* OutcomeText(TableOutcome outcome)
-{
-    switch (outcome) {
-    case TableOutcome::Read:
-        return L"read";
-    case TableOutcome::NotNtfs:
-        return L"not NTFS";
-    case TableOutcome::Unreadable:
-        return L"a read failed";
-    case TableOutcome::Damaged:
-        return L"a record failed its checks";
-    case TableOutcome::Unsupported:
-        return L"a form this reader does not take";
-    case TableOutcome::Cancelled:
-        return L"cancelled";
-    }
-    return L"";
-}
-
 void Report(const std::wstring& line)
 {
     OutputDebugStringW((L"quarvel: " + line + L"\n").c_str());
@@ -61,14 +42,19 @@ void RunTables::Refuse(wchar_t letter)
     m_refused[Slot(letter)] = true;
 }
 
+std::optional<uint64_t> TotalFromTable(const NtfsTable& table, const FolderChain& chain)
+{
+    // NTFS reports the low half of the boot sector's serial number: the
+    // table must be of the volume the folder is on.
+    if (chain.volumeSerial != static_cast<uint32_t>(table.SerialNumber()))
+        return std::nullopt;
+    return table.FolderTotal(chain.references);
+}
+
 std::optional<uint64_t> TotalFromTable(const NtfsTable& table, const std::wstring& folder)
 {
     const auto chain = FolderChainOf(folder);
-    // NTFS reports the low half of the boot sector's serial number: the
-    // table must be of the volume the folder is on.
-    if (!chain || chain->volumeSerial != static_cast<uint32_t>(table.SerialNumber()))
-        return std::nullopt;
-    return table.FolderTotal(chain->references);
+    return chain ? TotalFromTable(table, *chain) : std::nullopt;
 }
 
 void ReportTableAnswer(const std::wstring& folder)
@@ -101,6 +87,10 @@ void TableRace::ReadTable()
     const std::atomic<bool>& cancel = *m_context.cancel;
     // A read the run drops is asked to end, as a walk's listing is.
     CancellableThreads::Membership member(*m_context.threads);
+    // A folder that can't be opened now has nothing the table could answer.
+    const auto chain = FolderChainOf(m_folder);
+    if (!chain)
+        return;
     std::shared_ptr<const NtfsTable> table = m_context.tables->Ready(m_letter);
     if (!table) {
         if (m_context.tables->Refused(m_letter))
@@ -118,11 +108,10 @@ void TableRace::ReadTable()
             return;
         if (outcome != TableOutcome::Read) {
             m_context.tables->Refuse(m_letter);
-            ReportRefused(m_letter, OutcomeText(outcome));
+            ReportRefused(m_letter, TableOutcomeText(outcome));
             return;
         }
-        const auto chain = FolderChainOf(m_folder);
-        if (chain && chain->volumeSerial != static_cast<uint32_t>(read->SerialNumber())) {
+        if (chain->volumeSerial != static_cast<uint32_t>(read->SerialNumber())) {
             m_context.tables->Refuse(m_letter);
             ReportRefused(m_letter, L"it is another volume's (its serial number differs)");
             return;
@@ -130,7 +119,7 @@ void TableRace::ReadTable()
         m_context.tables->Keep(m_letter, read);
         table = read;
     }
-    if (const auto total = TotalFromTable(*table, m_folder))
+    if (const auto total = TotalFromTable(*table, *chain))
         Offer(*total);
 }
 

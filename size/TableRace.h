@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/CancellableThreads.h"
+#include "size/FolderChain.h"
 #include "size/NtfsTable.h"
 
 #include <windows.h>
@@ -41,6 +42,8 @@ private:
 // volume; absent when the folder isn't one of the table's (another volume,
 // a folder made after the read) or can't be opened to tell.
 std::optional<uint64_t> TotalFromTable(const NtfsTable& table, const std::wstring& folder);
+// The same for a folder already opened to find its chain.
+std::optional<uint64_t> TotalFromTable(const NtfsTable& table, const FolderChain& chain);
 
 // What the run that owns a race shares with it; the run outlives the race.
 struct RaceContext {
