@@ -25,6 +25,38 @@ bool IsDotEntry(std::wstring_view name)
     return name == L"." || name == L"..";
 }
 
+namespace {
+
+// "C:" or "C:\".
+bool IsDriveRoot(std::wstring_view path)
+{
+    return (path.size() == 2 || (path.size() == 3 && path[2] == L'\\')) && path[1] == L':' &&
+           ((path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z'));
+}
+
+// "server\share", with or without a final backslash.
+bool IsShareRoot(std::wstring_view path)
+{
+    if (path.ends_with(L'\\'))
+        path.remove_suffix(1);
+    const size_t separator = path.find(L'\\');
+    return separator != std::wstring_view::npos && separator > 0 && separator + 1 < path.size() &&
+           path.find(L'\\', separator + 1) == std::wstring_view::npos;
+}
+
+} // namespace
+
+bool IsVolumeRoot(std::wstring_view folder)
+{
+    if (folder.starts_with(L"\\\\?\\UNC\\"))
+        return IsShareRoot(folder.substr(8));
+    if (folder.starts_with(L"\\\\?\\"))
+        return IsDriveRoot(folder.substr(4));
+    if (folder.starts_with(L"\\\\"))
+        return IsShareRoot(folder.substr(2));
+    return IsDriveRoot(folder);
+}
+
 bool IsPlainName(std::wstring_view name)
 {
     return !name.empty() && name.find_first_of(std::wstring_view(L"\\/:\0", 4)) == std::wstring_view::npos;
@@ -43,9 +75,11 @@ bool DirectoryListing::Open(std::wstring_view folder, DWORD flags)
     m_search.reset(FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &m_entry, FindExSearchNameMatch, nullptr,
                                     flags));
     m_firstPending = m_search.is_valid();
-    // A folder that holds nothing at all (only a drive root can: the others
-    // list "." and "..") opens as "file not found", and is listed in full.
-    m_complete = !m_firstPending && GetLastError() == ERROR_FILE_NOT_FOUND;
+    // A root that holds nothing at all opens as "file not found", and is
+    // listed in full. Any other folder lists "." and "..": there the same
+    // error is a failure (Wine gives it for a folder whose own open failed,
+    // an I/O error or a refusal on a network drive).
+    m_complete = !m_firstPending && GetLastError() == ERROR_FILE_NOT_FOUND && IsVolumeRoot(folder);
     return m_firstPending;
 }
 

@@ -19,6 +19,11 @@ std::wstring ListingPattern(std::wstring_view folder);
 // "." and "..", which listings report in every folder but a drive root.
 bool IsDotEntry(std::wstring_view name);
 
+// Whether a folder path (with or without its final backslash, plain or
+// extended-length) names the root of a volume: a drive ("C:\") or a share
+// ("\\server\share\"). Only such a root can hold nothing at all.
+bool IsVolumeRoot(std::wstring_view folder);
+
 // Whether a listed name can stand as one name in a path: not empty, and
 // without "\", "/", ":" or NUL. No Windows file system allows those, but a
 // server that misbehaves can send them, and joined to a path such a name
@@ -51,8 +56,8 @@ public:
 
     // Whether the listing went to its end: the folder opened, and Next
     // stopped at "no more files", not at an error partway (a network that
-    // dropped, rights that changed). Only then does a missing entry mean
-    // that it is gone.
+    // dropped, rights that changed), or the folder is a volume's root that
+    // holds nothing. Only then does a missing entry mean that it is gone.
     bool IsComplete() const { return m_complete; }
 
 private:

@@ -85,9 +85,11 @@ class SlowDrive:
         self.rules["hold"].append({"path": path, "ops": list(ops), "below": below})
         self._write()
 
-    def fail(self, path, errno, ops=("opendir",), below=False):
-        """From now on, ops on path fail with errno, for every caller."""
-        self.rules["fail"].append({"path": path, "ops": list(ops), "below": below, "errno": errno})
+    def fail(self, path, errno, ops=("opendir",), below=False, program_only=False):
+        """From now on, ops on path fail with errno, for every caller, or
+        only for quarvel's threads."""
+        self.rules["fail"].append({"path": path, "ops": list(ops), "below": below, "errno": errno,
+                                   "program_only": program_only})
         self._write()
 
     def release(self):

@@ -18,7 +18,9 @@ reader too. With LOG, every call of quarvel's is written there as
 "op path thread", thread being "first" or "worker". A held call gives way when its caller is being killed, as a
 network file system's does; otherwise the kernel would keep even a killed
 process until the call returned. A failing rule fails the calls of every
-process. Runs in the foreground until unmounted.
+process, or with "program_only" only quarvel's: a folder that Wine's
+server opens but whose listing in the program fails. Runs in the foreground
+until unmounted.
 """
 import errno
 import json
@@ -120,7 +122,7 @@ class Mirror(fusepy.Operations):
                     self.log.write(f"{op} {path} {thread}\n")
         hold, fail = self.rules.current()
         for rule in fail:
-            if matches(rule, op, path):
+            if matches(rule, op, path) and (not rule.get("program_only") or self.program_thread(tid)):
                 raise fusepy.FuseOSError(rule.get("errno", errno.EIO))
         if not any(matches(rule, op, path) for rule in hold):
             return

@@ -31,8 +31,8 @@ DRIVE = "W:"
 def make_source(root):
     """W:\\ with Deep (ten folders of a 1000-byte file), Quick (a
     2048-byte file), Slow (two empty folders), Wide (3,000 empty
-    folders), and Links, whose link leads to Far\\target (a 4096-byte
-    file)."""
+    folders), Links, whose link leads to Far\\target (a 4096-byte
+    file), and Outer\\Keep with a (a 300-byte file) and b."""
     shutil.rmtree(root, ignore_errors=True)
     root.mkdir(parents=True)
     for index in range(10):
@@ -49,6 +49,9 @@ def make_source(root):
     (root / "Far" / "target" / "t.bin").write_bytes(b"\0" * 4096)
     (root / "Links" / "plain").mkdir(parents=True)
     (root / "Links" / "link").symlink_to("../Far/target")
+    (root / "Outer" / "Keep" / "a").mkdir(parents=True)
+    (root / "Outer" / "Keep" / "b").mkdir()
+    (root / "Outer" / "Keep" / "a" / "f.bin").write_bytes(b"\0" * 300)
 
 
 class StallMeter:
@@ -202,6 +205,40 @@ class SlowDriveTest(unittest.TestCase):
                 self.assertEqual(wide()["children"], WIDE_FOLDERS, f"F5 took children for vanished when {what}")
                 self.assertEqual(wide()["ticked"], WIDE_FOLDERS)
                 self.assertTrue(settled_status("1 selected folder(s)   ", timeout=10), status())
+
+    def test_f5_and_presses_keep_the_children_and_ticks_of_a_folder_whose_open_fails(self):
+        # A folder that Wine's server opens but whose listing fails in the
+        # program reads as "file not found" there, as an empty drive root
+        # does: only a root may be taken as complete and empty.
+        keep = (DRIVE, "Outer", "Keep")
+        self.start()
+        self.expand(DRIVE)
+        self.expand(DRIVE, "Outer")
+        self.expand(*keep)
+        click(item(keep + ("a",))["box"])
+        ticked = "1 selected folder(s)   0.29 KB"
+        self.assertTrue(settled_status(ticked, timeout=20), status())
+        for errno, program_only, what in ((5, False, "every open fails with an I/O error"),
+                                          (13, False, "every open is refused"),
+                                          (5, True, "the program's open fails with an I/O error"),
+                                          (13, True, "the program's open is refused")):
+            with self.subTest(what):
+                self.drive.fail("/Outer/Keep", errno, program_only=program_only)
+                xdotool("key", "F5")
+                # F5's listings are waited for up to 100 ms, and come later
+                # through their message: give them time.
+                time.sleep(3)
+                self.assertEqual(summary(keep)["children"], 2, f"F5 dropped the children when {what}")
+                self.assertEqual(summary(keep)["ticked"], 1, f"F5 dropped the tick when {what}")
+                click(item(keep)["label"])  # closed, and opened by the next press, which lists it
+                time.sleep(1)
+                click(item(keep)["label"])
+                time.sleep(1)
+                self.assertEqual(summary(keep)["children"], 2, f"a press dropped the children when {what}")
+                self.assertEqual(summary(keep + ("a",))["state"] & 0xF000, 0x2000, what)
+                self.drive.release()
+                xdotool("key", "F5")
+                self.assertTrue(settled_status(ticked, timeout=20), f"{what}: {status()}")
 
     def test_a_folder_link_is_never_opened_and_a_ticked_link_counts_nothing(self):
         self.start()

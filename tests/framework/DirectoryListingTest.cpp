@@ -95,6 +95,26 @@ TEST(DirectoryListing, AFolderThatCannotBeListedIsEmptyAndNotComplete)
     }
 }
 
+// Only a volume's root may open as "file not found" and still be complete:
+// everywhere else that error means the folder's own open failed.
+TEST(DirectoryListing, OnlyADriveOrShareRootCountsAsARoot)
+{
+    struct Case {
+        const wchar_t* folder;
+        bool root;
+    };
+    for (const Case& test : {Case{L"C:\\", true}, Case{L"c:", true}, Case{L"\\\\?\\K:\\", true},
+                             Case{L"\\\\server\\share", true}, Case{L"\\\\server\\share\\", true},
+                             Case{L"\\\\?\\UNC\\server\\share\\", true}, Case{L"C:\\keep\\", false},
+                             Case{L"C:\\keep", false}, Case{L"\\\\?\\K:\\keep\\", false},
+                             Case{L"\\\\server\\share\\keep", false}, Case{L"\\\\server", false},
+                             Case{L"\\\\server\\", false}, Case{L"\\\\?\\UNC\\server\\share\\a", false},
+                             Case{L"keep", false}, Case{L"1:\\", false}, Case{L"", false}}) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(test.folder)));
+        EXPECT_EQ(IsVolumeRoot(test.folder), test.root);
+    }
+}
+
 TEST(DirectoryListing, ListsAFolderFarPastMaxPath)
 {
     TempTree tree;
