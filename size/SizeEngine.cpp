@@ -16,7 +16,6 @@ struct CSizeEngine::Run {
     std::atomic<bool> cancel{false};
     std::atomic<uint64_t> total{0};
     std::atomic<bool> finished{false};
-    DWORD startedAt = GetTickCount();
     int walkThreads = kWalkThreads;
     WalkHook hook;
     FinishedNotice notice = nullptr;
@@ -33,7 +32,10 @@ struct CSizeEngine::Run {
     std::atomic<size_t> tableAnswers{0};
 };
 
-CSizeEngine::CSizeEngine() : m_run(std::make_shared<Run>()) {}
+CSizeEngine::CSizeEngine() : m_run(std::make_shared<Run>())
+{
+    m_run->finished = true;
+}
 
 CSizeEngine::~CSizeEngine()
 {
@@ -176,11 +178,6 @@ void CSizeEngine::SetFolders(const std::vector<CString>& paths)
     m_worker.reset(CreateThread(nullptr, 0, &CSizeEngine::WorkerMain, held, 0, nullptr));
     if (!m_worker)
         delete held;
-}
-
-bool CSizeEngine::IsStillRunningAfter(DWORD ms) const
-{
-    return m_worker && !m_run->cancel && !m_run->finished && GetTickCount() - m_run->startedAt > ms;
 }
 
 void CSizeEngine::ForgetSizes()

@@ -62,8 +62,10 @@ public:
     uint64_t GetTotal() const;
     bool IsFinished() const;
 
-    // Whether the current run still goes on after more than ms milliseconds.
-    bool IsStillRunningAfter(DWORD ms) const;
+    // Whether the total is not final: the current run goes on, waits its
+    // turn, or was stopped before its end. Before the first run the total
+    // (0, of no folder) is final.
+    bool IsCounting() const { return !IsFinished(); }
 
     // Called on a worker's thread when a run has gone through all its
     // entries, the total final; the caller must not block. A run keeps the

@@ -17,6 +17,7 @@ const MessageMap* CFolderTreeCtrl::GetMessageMap() const
         ON_MESSAGE(WM_APP_TOGGLE_ITEM, CFolderTreeCtrl, OnToggleItem),
         // The finished run's figure shows at once.
         ON_MESSAGE_PLAIN(WM_APP_RUN_FINISHED, CFolderTreeCtrl, UpdateStatusText),
+        ON_WM_TIMER(CFolderTreeCtrl, OnTimer),
         ON_MESSAGE(WM_APP_LISTING_READY, CFolderTreeCtrl, OnListingReady),
         ON_MESSAGE(WM_APP_OPEN_LISTED, CFolderTreeCtrl, OnOpenListed),
         ON_MESSAGE(WM_SETCURSOR, CFolderTreeCtrl, OnSetCursor),

@@ -174,6 +174,11 @@ private:
     };
     class StartFolderHost;
 
+    // The status line once its hold-back after a hand-off is over, on a
+    // timer of the tree's.
+    void FollowHeldStatus();
+    void OnTimer(UINT_PTR id);
+
     // The selection change's first step, for presses, keys and the menu: the
     // item becomes the caret, takes the focus, is listed again, and the
     // status line is refreshed.

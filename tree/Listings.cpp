@@ -135,6 +135,7 @@ void CFolderTreeCtrl::ApplyListing(const FolderListing& listing)
             m_selection.UpdateAncestors(children.front());
         }
         m_session.HandOffIfChanged(m_selection.TopmostChecked());
+        FollowHeldStatus();
     }
     // Opening thousands of items costs Wine's control as long as inserting
     // them: the opening comes in a message of its own, so that the window

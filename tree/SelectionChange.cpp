@@ -26,6 +26,7 @@ void CFolderTreeCtrl::ApplySelectionChange(HTREEITEM item, bool check)
 void CFolderTreeCtrl::CollectSelectedFolders()
 {
     m_session.HandOff(m_selection.TopmostChecked());
+    FollowHeldStatus();
 }
 
 // Wine's control redoes its scroll range for every bold change of an item

@@ -9,6 +9,8 @@ void SelectionSession::HandOff(std::vector<CString> paths)
 {
     m_selected = std::move(paths);
     m_engine.SetFolders(m_selected);
+    m_handedOffAt = GetTickCount();
+    m_holdingBack = true;
     UpdateStatus();
 }
 
@@ -21,23 +23,33 @@ void SelectionSession::HandOffIfChanged(std::vector<CString> paths)
     UpdateStatus();
 }
 
+DWORD SelectionSession::HoldBackLeftMs() const
+{
+    if (!m_holdingBack || !m_engine.IsCounting())
+        return 0;
+    const DWORD spent = GetTickCount() - m_handedOffAt;
+    return spent < kStatusHoldBackMs ? kStatusHoldBackMs - spent : 0;
+}
+
 void SelectionSession::UpdateStatus()
 {
     // The run's state before its total: a run that ends between the two
     // reads then shows its final figure, still marked as counting until the
     // finished notice refreshes the line, never a partial one as final.
-    const bool stillCounting = m_engine.IsStillRunningAfter(kStatusTimerPeriodMs);
+    const bool counting = m_engine.IsCounting();
+    if (counting && HoldBackLeftMs() > 0)
+        return;
+    m_holdingBack = false;
     CString size = FormatSize(m_engine.GetTotal());
     CString format;
     format.LoadString(IDS_STATUS_FORMAT);
     CString text;
     if (!format.IsEmpty())
         text.Format(format, static_cast<int>(m_selected.size()), size.GetString());
-    // A run that outlasts one refresh says that its figure is not final yet.
-    CString counting;
-    if (stillCounting && counting.LoadString(IDS_STATUS_COUNTING)) {
+    CString countingFormat;
+    if (counting && countingFormat.LoadString(IDS_STATUS_COUNTING)) {
         CString line = text;
-        text.Format(counting, line.GetString());
+        text.Format(countingFormat, line.GetString());
     }
     if (text == m_lastStatus || !m_sink)
         return;

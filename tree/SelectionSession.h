@@ -41,16 +41,26 @@ public:
     // counts from 0.
     void ForgetSizes() { m_engine.ForgetSizes(); }
 
-    // "N selected folder(s)   X.XX GB", with "counting…" after it while the
-    // run has outlasted one refresh period.
+    // "N selected folder(s)   X.XX GB", with "counting…" after it whenever
+    // the figure is not final. Right after a hand-off a run still counting
+    // is not shown for up to kStatusHoldBackMs, so that a walk that ends at
+    // once shows its final line without the word flashing before it.
     void UpdateStatus();
+    // How long the line still holds back a run that counts (0 when it shows
+    // the run as it is): the owner refreshes it then.
+    DWORD HoldBackLeftMs() const;
 
 private:
     CSizeEngine m_engine;
     std::vector<CString> m_selected;
     CString m_lastStatus;
     StatusSink* m_sink = nullptr;
+    DWORD m_handedOffAt = 0;
+    bool m_holdingBack = false;
 };
 
 // How often the status line follows the running total.
 constexpr UINT kStatusTimerPeriodMs = 800;
+
+// How long after a hand-off the line may wait for the run's final figure.
+constexpr DWORD kStatusHoldBackMs = 150;

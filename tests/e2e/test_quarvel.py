@@ -364,14 +364,27 @@ class BeyondTheTicks(QuarvelWindow):
     F5 to see the disk as it is now."""
 
     def test_a_long_walk_says_counting_until_its_final_line(self):
+        final = "1 selected folder(s)   117.19 KB"
         self.expand("K: [Data]")
         click(self.box("K: [Data]", "Big")["box"])
-        counting = wait_for(lambda: (status() or "").endswith("   counting\u2026") and status(), timeout=10, step=0.1)
-        self.assertTrue(counting, f"no counting while Big was walked: {status()!r}")
-        self.assertTrue(counting.startswith("1 selected folder(s)   "), counting)
-        screenshot("counting.png", window("quarvel")["rect"])
-        self.assertTrue(settled_status("1 selected folder(s)   117.19 KB", timeout=60), status())
+        # Every line read from the tick to the end: the line before it (held
+        # back a moment), a figure with the counting word, or the final one.
+        lines = []
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline and (not lines or lines[-1] != final):
+            lines.append(status())
+            if len(lines) == 3:
+                screenshot("counting.png", window("quarvel")["rect"])
+        self.assertEqual(lines[-1], final, lines[-5:])
         screenshot("counted.png", window("quarvel")["rect"])
+        counting = [line for line in lines if line.endswith("   counting\u2026")]
+        self.assertTrue(counting, f"no counting while Big was walked: {sorted(set(lines))}")
+        self.assertTrue(all(line.startswith("1 selected folder(s)   ") for line in counting), counting)
+        for line in lines:
+            if line not in (EMPTY_STATUS, final):
+                self.assertTrue(line.endswith("   counting\u2026"),
+                                f"a figure without the counting word before the final one: {line!r}")
+        self.assertNotIn(EMPTY_STATUS, lines[lines.index(counting[0]):], "the line went back before the end")
 
     def test_f5_counts_a_file_added_to_a_ticked_folder(self):
         self.expand("K: [Data]")

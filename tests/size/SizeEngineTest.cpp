@@ -298,8 +298,7 @@ TEST_F(HeldWalkTest, PastTheBoundOfStuckRunsANewRunWaitsItsTurn)
     engine.SetFolders(List({Q()}));
     EXPECT_EQ(engine.StuckRuns(), kMaxStuckRuns);
     EXPECT_FALSE(engine.WaitForWorker(300)) << "a third run walked beside the stuck ones";
-    EXPECT_FALSE(engine.IsFinished());
-    EXPECT_TRUE(engine.IsStillRunningAfter(200));
+    EXPECT_TRUE(engine.IsCounting());
 
     gate.Release();
     ASSERT_TRUE(engine.WaitForWorker(kRunTimeoutMs));

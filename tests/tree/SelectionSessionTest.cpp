@@ -60,23 +60,57 @@ TEST_F(SelectionSessionTest, TheLineCountsTheFoldersAndShowsTheirTotalOnceFinish
     EXPECT_EQ(sink.shown.back(), L"0 selected folder(s)   ");
 }
 
-// A run that outlasts one refresh says "counting…" after its figure, until
-// the refresh after it has finished.
-TEST_F(SelectionSessionTest, ARunPastOneRefreshSaysCountingUntilItEnds)
+// Right after the hand-off a run still counting is held back briefly; after
+// that its figure shows with "counting…" until the run has ended.
+TEST_F(SelectionSessionTest, APartialFigureShowsOnlyWithTheCountingWord)
 {
     WalkGate gate;
     gate.Hold(tree.Path(L"b\\"));
     session.Engine().SetWalkHook(gate.Hook());
+    const DWORD handedOff = GetTickCount();
     session.HandOff({Path(L"a\\"), Path(L"b\\")});
+    session.UpdateStatus();
+    if (GetTickCount() - handedOff < kStatusHoldBackMs) {
+        EXPECT_TRUE(sink.shown.empty()) << "the line did not hold back right after the hand-off";
+        EXPECT_GT(session.HoldBackLeftMs(), 0u);
+    }
     ASSERT_TRUE(gate.WaitUntilHeld(1));
+    Sleep(kStatusHoldBackMs + 20);
+    EXPECT_EQ(session.HoldBackLeftMs(), 0u);
     session.UpdateStatus();
-    EXPECT_EQ(sink.shown.back(), L"2 selected folder(s)   1.00 KB") << "too soon for the counting word";
-    Sleep(kStatusTimerPeriodMs + 100);
-    session.UpdateStatus();
+    ASSERT_FALSE(sink.shown.empty());
     EXPECT_EQ(sink.shown.back(), L"2 selected folder(s)   1.00 KB   counting\x2026");
     gate.Release();
     Finish();
     EXPECT_EQ(sink.shown.back(), L"2 selected folder(s)   1.50 KB");
+    EXPECT_EQ(session.HoldBackLeftMs(), 0u);
+}
+
+// Refreshed as often as it likes during a walk of many folders, the line
+// never shows a figure without "counting…" but the final one.
+TEST_F(SelectionSessionTest, EveryLineWithoutTheCountingWordIsTheFinalOne)
+{
+    tree.Folder(L"many");
+    for (int folder = 0; folder < 40; ++folder) {
+        const std::wstring name = L"many\\f" + std::to_wstring(folder);
+        tree.Folder(name);
+        tree.File(name + L"\\x.bin", 100);
+    }
+    // Each folder's listing a little slow, as on a busy disk.
+    session.Engine().SetWalkHook(WalkHook{[](const std::wstring&, void*) { Sleep(30); }, nullptr});
+    session.HandOff({Path(L"a\\"), Path(L"many\\")});
+    for (const DWORD start = GetTickCount(); !session.Engine().IsFinished() && GetTickCount() - start < kRunTimeoutMs;
+         Sleep(2))
+        session.UpdateStatus();
+    Finish();
+    const std::wstring final = L"2 selected folder(s)   4.91 KB";
+    ASSERT_EQ(sink.shown.back(), final);
+    ASSERT_GT(sink.shown.size(), 1u) << "the walk ended before a partial figure could show: no proof";
+    for (const std::wstring& line : sink.shown) {
+        if (line != final) {
+            EXPECT_TRUE(line.ends_with(L"   counting\x2026")) << testing::PrintToString(line);
+        }
+    }
 }
 
 // A listing that leaves the ticks as they were starts no new run: the

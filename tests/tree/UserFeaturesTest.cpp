@@ -103,17 +103,27 @@ public:
     std::wstring name;
 };
 
-TEST_F(UserFeaturesTest, ALongWalkSaysCountingPastOneRefreshAndTheFinalLineComesWhenItEnds)
+// A long walk's line says "counting…" from the first figure it shows,
+// brought by the tree's own timer once the brief hold-back after the tick is
+// over, with no refresh of the dialog's; the final line comes when it ends.
+TEST_F(UserFeaturesTest, ALongWalkSaysCountingFromItsFirstFigureAndTheFinalLineComesWhenItEnds)
 {
     HTREEITEM big = window.Find({L"M: [System]", L"Big"});
     ASSERT_NE(big, nullptr) << "the harness's M:\\Big is missing";
+    const std::wstring before = StatusText();
+    const DWORD ticked = GetTickCount();
     tree.ApplySelectionChange(big, true);
-    EXPECT_EQ(StatusText().find(L"counting"), std::wstring::npos) << "a run just started is not yet slow";
-    Sleep(kStatusTimerPeriodMs + 100);
+    if (GetTickCount() - ticked < kStatusHoldBackMs) {
+        EXPECT_EQ(StatusText(), before) << "the line did not hold back right after the tick";
+    }
+    for (const DWORD start = GetTickCount(); GetTickCount() - start < kStatusHoldBackMs + 200;) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        PumpMessages();
+    }
     ASSERT_FALSE(tree.SizeEngine().IsFinished()) << "M:\\Big was walked too fast to show the word";
-    tree.UpdateStatusText(); // the timer's refresh
     const std::wstring counting = StatusText();
     EXPECT_EQ(counting.substr(0, 23), L"1 selected folder(s)   ");
+    ASSERT_GE(counting.size(), 12u);
     EXPECT_EQ(counting.substr(counting.size() - 12), L"   counting\u2026") << testing::PrintToString(counting);
 
     FinishRun();
