@@ -8,6 +8,8 @@
 
 #include <shellapi.h>
 
+#include <string>
+
 namespace {
 
 void Tell(HWND owner, UINT message, const wchar_t* path)
@@ -32,15 +34,12 @@ UniqueFileHandle OpenAsFolder(const wchar_t* path)
     return folder;
 }
 
-} // namespace
-
-void DisplayFolder(HWND owner, const wchar_t* path)
+// Asks the shell to open the path as the Folder class. A DDE failure is
+// reported after the shell has run the class's command: the browser was
+// started and only the conversation with it failed, so it counts as shown
+// (opening another browser would show the folder twice).
+bool ShowThroughTheShell(HWND owner, const wchar_t* path)
 {
-    UniqueFileHandle folder = OpenAsFolder(path);
-    if (!folder) {
-        Tell(owner, IDS_NOT_A_FOLDER, path);
-        return;
-    }
     SHELLEXECUTEINFOW show{};
     show.cbSize = sizeof show;
     show.fMask = SEE_MASK_CLASSNAME | SEE_MASK_NOASYNC | SEE_MASK_FLAG_NO_UI;
@@ -49,6 +48,59 @@ void DisplayFolder(HWND owner, const wchar_t* path)
     show.lpFile = path;
     show.lpClass = L"Folder";
     show.nShow = SW_SHOWNORMAL;
-    if (!ShellExecuteExW(&show))
+    return ShellExecuteExW(&show) || GetLastError() == ERROR_DDE_FAIL;
+}
+
+// The system's file browser, started by its full path with the folder as
+// its one argument: no shell reads the command line, and nothing found on
+// the search path or in the current folder runs in its place.
+bool StartFileBrowser(const wchar_t* path)
+{
+    std::wstring folder = path;
+    // A name cannot hold a quote, so a path with one is not a folder's.
+    if (folder.empty() || folder.find(L'"') != std::wstring::npos)
+        return false;
+    // A quoted argument must not end in a backslash, which would escape the
+    // closing quote; a drive's root ("C:\") holds no space and goes bare.
+    std::wstring argument;
+    if (folder.size() == 3 && folder[1] == L':') {
+        argument = folder;
+    } else {
+        while (folder.size() > 1 && folder.back() == L'\\')
+            folder.pop_back();
+        argument = L"\"" + folder + L"\"";
+    }
+    wchar_t windows[MAX_PATH];
+    const UINT length = GetSystemWindowsDirectoryW(windows, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        return false;
+    std::wstring program = windows;
+    if (program.back() != L'\\')
+        program += L'\\';
+    program += L"explorer.exe";
+    std::wstring commandLine = L"\"" + program + L"\" " + argument;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, windows, &startup,
+                        &process))
+        return false;
+    const UniqueKernelHandle processHandle(process.hProcess);
+    const UniqueKernelHandle threadHandle(process.hThread);
+    return true;
+}
+
+} // namespace
+
+void DisplayFolder(HWND owner, const wchar_t* path)
+{
+    const UniqueFileHandle folder = OpenAsFolder(path);
+    if (!folder) {
+        Tell(owner, IDS_NOT_A_FOLDER, path);
+        return;
+    }
+    // Where the Folder class has no open command (a bare Wine prefix, a
+    // damaged registry) the browser is started directly.
+    if (!ShowThroughTheShell(owner, path) && !StartFileBrowser(path))
         Tell(owner, IDS_FOLDER_NOT_SHOWN, path);
 }

@@ -3,6 +3,7 @@
 // and where their check boxes are on the screen. Prints key=value lines.
 //
 //   probe window CAPTION        the window's rectangle, owner and enabled state
+//   probe count CAPTION         how many shown top-level windows have CAPTION
 //   probe controls              the main window's controls in tab order
 //   probe status                the status line's text
 //   probe items                 every tree item, depth first
@@ -323,6 +324,21 @@ int MeasureStalls(DWORD duration)
     return 0;
 }
 
+// Top-level windows of every process with one caption.
+struct CaptionCount {
+    const wchar_t* caption;
+    int windows = 0;
+};
+
+BOOL CALLBACK CountCaption(HWND window, LPARAM parameter)
+{
+    auto* count = reinterpret_cast<CaptionCount*>(parameter);
+    wchar_t text[256] = {};
+    GetWindowTextW(window, text, 256);
+    count->windows += IsWindowVisible(window) && wcscmp(text, count->caption) == 0;
+    return TRUE;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -335,6 +351,12 @@ int wmain(int argc, wchar_t** argv)
         if (!window)
             return 1;
         PrintWindow(window);
+        return 0;
+    }
+    if (command == L"count" && argc > 2) {
+        CaptionCount count{argv[2]};
+        EnumWindows(&CountCaption, reinterpret_cast<LPARAM>(&count));
+        Print(L"count=%d\n", count.windows);
         return 0;
     }
     if (command == L"stall" && argc > 2) {

@@ -19,7 +19,7 @@ from pathlib import Path
 import driver
 
 from driver import (ARCH, BUILD, EMPTY_STATUS, PLATFORM, PREFIX, click, close_quarvel, item, items, probe, screenshot,
-                    settled_status, start_quarvel, status, summary, wait_for, window, xdotool)
+                    settled_status, start_quarvel, status, summary, wait_for, window, wine, xdotool)
 
 
 class QuarvelWindow(unittest.TestCase):
@@ -166,17 +166,39 @@ class Selection(QuarvelWindow):
         xdotool("key", "Down", "Down", "Return")
         self.assertTrue(settled_status(EMPTY_STATUS), status())
 
-    def test_display_folder_opens_the_folder_in_the_shell(self):
+    def display_docs_once(self, name):
+        """Display Folder on K:\\Docs: one file browser window for it, and no
+        message box over quarvel."""
         self.expand("K: [Data]")
         click(self.box("K: [Data]", "Docs")["label"], button=3)
         time.sleep(0.7)
         xdotool("key", "Down", "Return")  # the first entry, "Display Folder Docs   "
         shell = wait_for(lambda: window("Docs"), timeout=20)
         self.assertIsNotNone(shell, "no file browser window for Docs")
-        screenshot("display-folder.png", shell["rect"])
-        probe("post", "Docs", "0x0010", "0")  # WM_CLOSE, so no later click lands on it
-        self.assertTrue(wait_for(lambda: window("Docs") is None, timeout=10))
+        time.sleep(2)  # a second browser, or a box, would be there by now
+        screenshot(name, shell["rect"])
+        count = lambda: int(re.search(r"count=(\d+)", probe("count", "Docs")[1]).group(1))
+        shown = count()
+        told = probe("message")
+        while window("Docs"):
+            probe("post", "Docs", "0x0010", "0")  # WM_CLOSE, so no later click lands on it
+            time.sleep(0.5)
+        if told[0] != 4:
+            xdotool("key", "Return")
+        self.assertEqual(told[0], 4, f"a message box stood over the opened folder: {told[1]!r}")
+        self.assertEqual(shown, 1, "the folder was opened more than once")
         self.assertEqual(status(), EMPTY_STATUS, "opening the folder changed the selection")
+
+    def test_display_folder_opens_the_folder_in_the_shell(self):
+        self.display_docs_once("display-folder.png")
+
+    def test_display_folder_without_a_folder_open_command_starts_the_file_browser(self):
+        # As in a bare Wine prefix: the Folder class has no open command.
+        key = "HKCR\\Folder\\shell\\open\\command"
+        command = "C:\\windows\\explorer.exe /root,\"%1\""
+        self.assertEqual(wine("reg", "delete", key, "/f").returncode, 0)
+        self.addCleanup(wine, "reg", "add", key, "/ve", "/d", command, "/f")
+        self.display_docs_once("display-folder-no-command.png")
 
     def test_label_press_expands_and_lists_subfolders(self):
         self.expand("K: [Data]")
