@@ -12,13 +12,16 @@
 #include <vector>
 
 // A listing on its way: its ticket, whether the item should be open when it
-// arrives, whether children it no longer holds go, and whether it is a
-// drive's facts rather than its listing.
+// arrives, whether children it no longer holds go, whether it is a drive's
+// facts rather than its listing, and whether the folder is to be listed
+// again once it is in (F5 came after it had started: it may have read the
+// folder before the change that F5 is to show).
 struct PendingListing {
     uint64_t ticket = 0;
     bool wantOpen = false;
     bool dropVanished = false;
     bool driveFacts = false;
+    bool listAgain = false;
 };
 
 // What one finished listing changes below its item: the new subfolders to
@@ -74,6 +77,13 @@ public:
     // wish is kept for its arrival (a toggle turns it around), and it
     // opens now only if it has children to show already.
     std::optional<UINT> Wish(HTREEITEM item, UINT code, bool expanded, bool hasChildren);
+
+    // A listing of the item on its way is followed by another once it is in.
+    void ListAgainOnArrival(HTREEITEM item)
+    {
+        if (auto pending = m_pending.find(item); pending != m_pending.end() && !pending->second.driveFacts)
+            pending->second.listAgain = true;
+    }
 
     // The wish for an item still being listed, set outright.
     void SetWantOpen(HTREEITEM item, bool wantOpen)

@@ -137,6 +137,13 @@ void CFolderTreeCtrl::ApplyListing(const FolderListing& listing)
         m_session.HandOffIfChanged(m_selection.TopmostChecked());
         FollowHeldStatus();
     }
+    // A listing that F5 joined is followed by one of F5's own, which brings
+    // the wish to open with it.
+    if (pending->listAgain) {
+        ListChildren(item, 0, true);
+        m_listings.SetWantOpen(item, pending->wantOpen);
+        return;
+    }
     // Opening thousands of items costs Wine's control as long as inserting
     // them: the opening comes in a message of its own, so that the window
     // answers in between.

@@ -65,9 +65,13 @@ void CFolderTreeCtrl::Refresh()
         // and the marks' rules judge each parent that lost some. Those that
         // answer within one wait are in before the view is drawn again; the
         // others follow as they come.
+        // A listing already on its way may have read its folder before what
+        // F5 is to show: it is joined, and followed by one that starts now.
         const std::vector<HTREEITEM> expanded = ExpandedItems(*this, Items());
-        for (HTREEITEM item : expanded)
+        for (HTREEITEM item : expanded) {
+            m_listings.ListAgainOnArrival(item);
             ListChildren(item, 0, true);
+        }
         WaitForListings(expanded, kListingWaitMs, true);
         if (firstVisible && Items().Contains(firstVisible))
             SelectSetFirstVisible(firstVisible);

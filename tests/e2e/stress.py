@@ -449,10 +449,10 @@ class Run:
     def walk_ended(self):
         """Whether the walk has ended, not only its figure: a walk whose
         total already reads final may still be going through empty folders
-        (Many's thousands), and its line says "counting…" only from the
-        first refresh after it is 800 ms old. Past two refreshes, a line
-        without that word that still reads as predicted is final."""
-        time.sleep(2 * 0.8 + 0.2)
+        (Many's thousands), and then its line says "counting…" (after a
+        hold-back of 150 ms from the change that started it). Past that, a
+        line without the word that reads as predicted is final."""
+        time.sleep(0.3)
         return not self.expect()
 
     def change_disk(self):
@@ -534,9 +534,14 @@ class Run:
             return None
         path = self.random.choices(folders, weights=[4 if p in open_paths else 1 for p in folders])[0]
         code = self.random.choice([errno.EIO, errno.EACCES])
-        self.mirror.fail("/" + "/".join(path[1:]), code)
+        # Failing for every caller, the open fails in Wine's server too; for
+        # the program alone, the server opens the folder and the program's
+        # listing of it reads as "file not found".
+        program_only = self.random.random() < 0.5
+        self.mirror.fail("/" + "/".join(path[1:]), code, program_only=program_only)
         self.model.failing = path
-        return f"listings of {path[-1]!r} fail with {errno.errorcode[code]}", None
+        who = "the program's " if program_only else ""
+        return f"{who}listings of {path[-1]!r} fail with {errno.errorcode[code]}", None
 
     def let_go(self):
         if not self.model.failing or not self.walk_ended():

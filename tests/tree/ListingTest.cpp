@@ -284,6 +284,29 @@ TEST_F(ListingTest, AKeyTakesOnlyItsOwnListingAndAParentsRelistingComesAfter)
     EXPECT_FALSE(tree.IsBold(workItem));
 }
 
+// A second F5 while the first one's listing of an open folder is on its
+// way, after that listing read the folder but before it is taken: the second
+// joins it and lists the folder again, so the change made in between shows.
+TEST_F(ListingTest, F5DuringAListingThatReadTheFolderBeforeAChangeListsItAgain)
+{
+    tree.PopulateChildren(workItem);
+    FinishListings();
+    tree.Expand(workItem, TVE_EXPAND);
+    gate->Hold(work.Root());
+    tree.Refresh();
+    ASSERT_TRUE(tree.IsListing(workItem));
+    gate->Release();
+    // Ready on its thread, its notice not yet handled: this thread pumps no
+    // message meanwhile.
+    Sleep(1000);
+    work.Folder(L"gamma");
+    tree.Refresh();
+    FinishListings();
+    EXPECT_EQ(Sorted(Children()), (std::vector<std::wstring>{L"alpha", L"beta", L"gamma"}))
+        << "F5 took a listing made before the change for its own";
+    EXPECT_TRUE(Expanded(workItem));
+}
+
 // A folder from the command line whose parent's listing is held: the call
 // returns, the window answers, and the folder ends ticked, with nothing
 // missing, once the listing is released.
