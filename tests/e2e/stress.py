@@ -46,6 +46,10 @@ FIXTURE = driver.BUILD / "fixtures" / "stress"
 MIRROR_SOURCE, MIRROR_MOUNT, MIRROR_PRISTINE = FIXTURE / "s", FIXTURE / "s-mnt", FIXTURE / "s-pristine"
 # Thousands of folders side by side: the disk changes leave them be.
 UNCHANGED = "Many"
+# How long after an F5 the disk is left alone: F5's listings show nothing
+# when nothing changed, so the check cannot see them all arrive.
+F5_SETTLE_SECONDS = 2.0
+F5_SETTLE_MANY_SECONDS = 15.0
 
 STATUS = re.compile(r"^(\d+) selected folder\(s\)   (.*)$")
 
@@ -243,6 +247,9 @@ class Run:
         # folder's tick is.
         self.changed_since_f5 = False
         self.created = 0
+        # When the last F5's listings may all be in: a change of the disk
+        # before then could be read by one still on its way.
+        self.f5_settled_at = 0.0
 
     def start(self):
         # Every seed starts from the same disk: the runs before changed it.
@@ -452,7 +459,7 @@ class Run:
         (Many's thousands), and then its line says "counting…" (after a
         hold-back of 150 ms from the change that started it). Past that, a
         line without the word that reads as predicted is final."""
-        time.sleep(0.3)
+        time.sleep(max(0.3, self.f5_settled_at - time.monotonic()))
         return not self.expect()
 
     def change_disk(self):
@@ -515,6 +522,10 @@ class Run:
         relisted = [tuple(paths[index]) for index in sorted(open_items)]
         xdotool("key", "F5")
         self.changed_since_f5 = False
+        # A folder of thousands is listed for seconds under Wine, and the
+        # listings of the others share the listing threads with it.
+        settle = F5_SETTLE_MANY_SECONDS if any(path[-1] == UNCHANGED for path in relisted) else F5_SETTLE_SECONDS
+        self.f5_settled_at = time.monotonic() + settle
         return "F5", lambda: self.model.refresh(relisted, self.on_disk)
 
     def fail_listing(self):
