@@ -50,6 +50,9 @@ UNCHANGED = "Many"
 # when nothing changed, so the check cannot see them all arrive.
 F5_SETTLE_SECONDS = 2.0
 F5_SETTLE_MANY_SECONDS = 15.0
+# How long a line that says "counting…" may take to reach the figure
+# predicted.
+COUNTING_TIMEOUT_SECONDS = 180.0
 
 STATUS = re.compile(r"^(\d+) selected folder\(s\)   (.*)$")
 
@@ -276,17 +279,22 @@ class Run:
         self.model.learn(entry["path"] for entry in found)
         return line, found
 
-    def expect(self, timeout=30.0):
+    def expect(self, timeout=30.0, counting_timeout=COUNTING_TIMEOUT_SECONDS):
         """Waits until the status line reads what the model predicts and
-        every mark is the model's; the reasons why not when time is up."""
-        deadline = time.monotonic() + timeout
+        every mark is the model's; the reasons why not when time is up. A
+        line that says "counting…" is given longer: the program says it is
+        not done (a walk of thousands of folders after F5, on a busy
+        machine, takes more than the usual wait)."""
+        start = time.monotonic()
         while True:
             line, found = self.read()
             expected = self.model.status()
             reasons = self.model.differences(found)
             if line != expected:
                 reasons.insert(0, f"the status line reads {line!r}, expected {expected!r}")
-            if not reasons or time.monotonic() >= deadline:
+            spent = time.monotonic() - start
+            counting = (line or "").endswith("   counting\u2026")
+            if not reasons or spent >= (counting_timeout if counting else timeout):
                 return reasons
             time.sleep(0.3)
 
