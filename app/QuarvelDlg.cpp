@@ -75,7 +75,12 @@ BOOL CquarvelDlg::OnInitDialog()
     // its first paint, and would draw ticks made before then unticked.
     if (!m_startFolders.empty())
         PostMessageW(m_hWnd, WM_APP_TICK_START_FOLDERS, 0, 0);
-    return TRUE;
+    // The keys start in the tree, on the first drive, not on the first
+    // button of the tab order (where a first Space would close the window).
+    m_treeCtrl.SetFocus();
+    if (HTREEITEM first = m_treeCtrl.GetRootItem())
+        m_treeCtrl.SelectItem(first);
+    return FALSE;
 }
 
 // Folders that have no item (missing, or not a folder that can be entered)
@@ -121,10 +126,14 @@ void CquarvelDlg::FollowClientArea()
         const RECT rect = FollowClient(placement.rect, m_placedClient, size, placement.anchor);
         if (moves)
             moves = DeferWindowPos(moves, GetDlgItem(m_hWnd, placement.id), nullptr, rect.left, rect.top,
-                                   rect.right - rect.left, rect.bottom - rect.top, SWP_NOZORDER | SWP_NOACTIVATE);
+                                   rect.right - rect.left, rect.bottom - rect.top,
+                                   SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS);
     }
-    if (moves)
-        EndDeferWindowPos(moves);
+    // Copied bits would leave a moved control's old pixels where Wine never
+    // draws it again: each moved control paints itself anew, and the dialog
+    // erases the places they left.
+    if (moves && EndDeferWindowPos(moves))
+        RedrawWindow(m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
 }
 
 LRESULT CquarvelDlg::OnSize(WPARAM type, LPARAM)

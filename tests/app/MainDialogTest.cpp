@@ -233,6 +233,45 @@ TEST_F(MainDialogTest, ResizingGivesTheTreeTheSpaceAndKeepsTheBottomRowInPlace)
                      }});
 }
 
+// After a resize the moved status line and buttons are drawn where they now
+// stand: each has its new place to paint, and the dialog the places they
+// left. Checked once the resize's own painting is over.
+TEST_F(MainDialogTest, AResizeRepaintsTheMovedControlsAndWhereTheyWere)
+{
+    ModalScript::Run(dialog, {[](HWND d) {
+                                  RECT window;
+                                  GetWindowRect(d, &window);
+                                  UpdateWindow(d);
+                                  SetWindowPos(d, nullptr, window.left, window.top, window.right - window.left + 160,
+                                               window.bottom - window.top + 90, SWP_NOZORDER | SWP_NOACTIVATE);
+                                  for (int id : {IDC_STATUS_TEXT, IDOK, IDCANCEL}) {
+                                      RECT update{};
+                                      EXPECT_TRUE(GetUpdateRect(GetDlgItem(d, id), &update, FALSE))
+                                          << id << " was moved and not drawn again";
+                                  }
+                                  RECT left{};
+                                  EXPECT_TRUE(GetUpdateRect(d, &left, FALSE)) << "the places left were not redrawn";
+                                  PostMessageW(d, WM_COMMAND, IDCANCEL, 0);
+                              }});
+}
+
+// The keys start in the tree, on the first drive: a first Space ticks it
+// rather than pressing Cancel. The tab order stays the template's.
+TEST_F(MainDialogTest, TheTreeHasTheFocusWithTheCaretOnTheFirstDrive)
+{
+    ModalScript::Run(dialog, {[](HWND d) {
+                         HWND tree = GetDlgItem(d, IDC_FOLDER_TREE);
+                         EXPECT_EQ(GetFocus(), tree);
+                         const auto first = reinterpret_cast<HTREEITEM>(
+                             SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+                         ASSERT_NE(first, nullptr);
+                         EXPECT_EQ(reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0)),
+                                   first);
+                         EXPECT_EQ(GetNextDlgTabItem(d, nullptr, FALSE), GetDlgItem(d, IDCANCEL));
+                         PostMessageW(d, WM_COMMAND, IDCANCEL, 0);
+                     }});
+}
+
 // Wine never sends WM_DPICHANGED: sent here as Windows sends it when the
 // window moves to a monitor of 192 DPI, with the rectangle it suggests.
 TEST_F(MainDialogTest, ADpiChangeMovesTheWindowAndRemakesTheTreesImagesAndRows)
