@@ -10,7 +10,6 @@ void SelectionSession::HandOff(std::vector<CString> paths)
     m_selected = std::move(paths);
     m_engine.SetFolders(m_selected);
     m_handedOffAt = GetTickCount();
-    m_holdingBack = true;
     UpdateStatus();
 }
 
@@ -25,7 +24,7 @@ void SelectionSession::HandOffIfChanged(std::vector<CString> paths)
 
 DWORD SelectionSession::HoldBackLeftMs() const
 {
-    if (!m_holdingBack || !m_engine.IsCounting())
+    if (!m_engine.IsCounting())
         return 0;
     const DWORD spent = GetTickCount() - m_handedOffAt;
     return spent < kStatusHoldBackMs ? kStatusHoldBackMs - spent : 0;
@@ -39,7 +38,6 @@ void SelectionSession::UpdateStatus()
     const bool counting = m_engine.IsCounting();
     if (counting && HoldBackLeftMs() > 0)
         return;
-    m_holdingBack = false;
     CString size = FormatSize(m_engine.GetTotal());
     CString format;
     format.LoadString(IDS_STATUS_FORMAT);

@@ -56,7 +56,6 @@ private:
     CString m_lastStatus;
     StatusSink* m_sink = nullptr;
     DWORD m_handedOffAt = 0;
-    bool m_holdingBack = false;
 };
 
 // How often the status line follows the running total.
