@@ -75,12 +75,7 @@ BOOL CquarvelDlg::OnInitDialog()
     // its first paint, and would draw ticks made before then unticked.
     if (!m_startFolders.empty())
         PostMessageW(m_hWnd, WM_APP_TICK_START_FOLDERS, 0, 0);
-    // The keys start in the tree, on the first drive, not on the first
-    // button of the tab order (where a first Space would close the window).
-    m_treeCtrl.SetFocus();
-    if (HTREEITEM first = m_treeCtrl.GetRootItem())
-        m_treeCtrl.SelectItem(first);
-    return FALSE;
+    return TRUE;
 }
 
 // Folders that have no item (missing, or not a folder that can be entered)

@@ -255,23 +255,6 @@ TEST_F(MainDialogTest, AResizeRepaintsTheMovedControlsAndWhereTheyWere)
                               }});
 }
 
-// The keys start in the tree, on the first drive: a first Space ticks it
-// rather than pressing Cancel. The tab order stays the template's.
-TEST_F(MainDialogTest, TheTreeHasTheFocusWithTheCaretOnTheFirstDrive)
-{
-    ModalScript::Run(dialog, {[](HWND d) {
-                         HWND tree = GetDlgItem(d, IDC_FOLDER_TREE);
-                         EXPECT_EQ(GetFocus(), tree);
-                         const auto first = reinterpret_cast<HTREEITEM>(
-                             SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
-                         ASSERT_NE(first, nullptr);
-                         EXPECT_EQ(reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0)),
-                                   first);
-                         EXPECT_EQ(GetNextDlgTabItem(d, nullptr, FALSE), GetDlgItem(d, IDCANCEL));
-                         PostMessageW(d, WM_COMMAND, IDCANCEL, 0);
-                     }});
-}
-
 // Wine never sends WM_DPICHANGED: sent here as Windows sends it when the
 // window moves to a monitor of 192 DPI, with the rectangle it suggests.
 TEST_F(MainDialogTest, ADpiChangeMovesTheWindowAndRemakesTheTreesImagesAndRows)
