@@ -75,7 +75,18 @@ BOOL CquarvelDlg::OnInitDialog()
     // its first paint, and would draw ticks made before then unticked.
     if (!m_startFolders.empty())
         PostMessageW(m_hWnd, WM_APP_TICK_START_FOLDERS, 0, 0);
-    return TRUE;
+    FocusFirstDrive();
+    return FALSE;
+}
+
+// The keys start in the tree, on the first drive, not on the first button of
+// the tab order, where a first Space would close the window. The dialog
+// manager keeps the focus it was given when the window is first activated.
+void CquarvelDlg::FocusFirstDrive()
+{
+    if (HTREEITEM first = m_treeCtrl.GetNextItem(nullptr, TVGN_ROOT))
+        m_treeCtrl.SelectItem(first);
+    SendMessage(WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(m_treeCtrl.GetSafeHwnd()), TRUE);
 }
 
 // Folders that have no item (missing, or not a folder that can be entered)

@@ -45,6 +45,7 @@ private:
         RECT rect;
     };
 
+    void FocusFirstDrive();
     LRESULT OnTickStartFolders(WPARAM, LPARAM);
     LRESULT OnSize(WPARAM type, LPARAM size);
     LRESULT OnGetMinMaxInfo(WPARAM, LPARAM info);

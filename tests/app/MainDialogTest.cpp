@@ -164,9 +164,7 @@ TEST_F(MainDialogTest, IconsControlsAndPlacement)
                          EXPECT_LE(std::abs((window.left + window.right) - (area.left + area.right)), 2);
                          EXPECT_LE(std::abs((window.top + window.bottom) - (area.top + area.bottom)), 2);
 
-                         // The tree holds the drives; the focus starts on Cancel, the
-                         // first tab stop (whether it shows depends on activation,
-                         // which other test processes' windows take).
+                         // The tree holds the drives; Cancel is the first tab stop.
                          HWND tree = GetDlgItem(d, IDC_FOLDER_TREE);
                          EXPECT_NE(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0), 0);
                          EXPECT_EQ(GetNextDlgTabItem(d, nullptr, FALSE), GetDlgItem(d, IDCANCEL));
@@ -253,6 +251,26 @@ TEST_F(MainDialogTest, AResizeRepaintsTheMovedControlsAndWhereTheyWere)
                                   EXPECT_TRUE(GetUpdateRect(d, &left, FALSE)) << "the places left were not redrawn";
                                   PostMessageW(d, WM_COMMAND, IDCANCEL, 0);
                               }});
+}
+
+// The keys start in the tree, on the first drive: a first Space ticks it
+// rather than pressing Cancel. Other tests' windows may hold the desktop's
+// activation as this one opens, so the window is activated first, as a
+// user's click or Alt+Tab would: the dialog's first focus is what comes back.
+TEST_F(MainDialogTest, TheTreeHasTheFocusWithTheCaretOnTheFirstDrive)
+{
+    ModalScript::Run(dialog, {[](HWND d) {
+                         SetActiveWindow(d);
+                         HWND tree = GetDlgItem(d, IDC_FOLDER_TREE);
+                         EXPECT_EQ(GetFocus(), tree) << "focus on id " << GetDlgCtrlID(GetFocus());
+                         const auto first =
+                             reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
+                         ASSERT_NE(first, nullptr);
+                         EXPECT_EQ(reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0)),
+                                   first);
+                         EXPECT_EQ(GetNextDlgTabItem(d, nullptr, FALSE), GetDlgItem(d, IDCANCEL));
+                         PostMessageW(d, WM_COMMAND, IDCANCEL, 0);
+                     }});
 }
 
 // Wine never sends WM_DPICHANGED: sent here as Windows sends it when the
