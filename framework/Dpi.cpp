@@ -18,6 +18,24 @@ UINT SystemDpi()
     return dpi > 0 ? static_cast<UINT>(dpi) : kDefaultDpi;
 }
 
+// The system's menu font as made for dpi: asked for that DPI where the
+// platform can (Windows 10 1607 and later), else scaled from the system's.
+LOGFONTW MenuFontForDpi(UINT dpi)
+{
+    using ParametersForDpiFunction = BOOL(WINAPI*)(UINT, UINT, void*, UINT, UINT);
+    static const auto parametersForDpi = User32<ParametersForDpiFunction>("SystemParametersInfoForDpi");
+    NONCLIENTMETRICSW metrics{};
+    metrics.cbSize = sizeof metrics;
+    if (parametersForDpi && parametersForDpi(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0, dpi))
+        return metrics.lfMenuFont;
+    LOGFONTW font{};
+    font.lfHeight = -12;
+    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
+        font = metrics.lfMenuFont;
+    font.lfHeight = MulDiv(font.lfHeight, static_cast<int>(dpi), static_cast<int>(SystemDpi()));
+    return font;
+}
+
 } // namespace
 
 UINT DpiOfWindow(HWND window)
@@ -38,4 +56,14 @@ int SystemMetricForDpi(int index, UINT dpi)
     if (getSystemMetricsForDpi)
         return getSystemMetricsForDpi(index, dpi);
     return MulDiv(GetSystemMetrics(index), static_cast<int>(dpi), static_cast<int>(SystemDpi()));
+}
+
+int MenuRowHeightForDpi(UINT dpi)
+{
+    const LONG fontHeight = MenuFontForDpi(dpi).lfHeight;
+    // A negative height is the characters' own, without the line's leading.
+    const int lineHeight = fontHeight < 0 ? MulDiv(-fontHeight, 4, 3) : static_cast<int>(fontHeight);
+    const int row = lineHeight + ScaleForDpi(8, dpi);
+    const int systemRow = SystemMetricForDpi(SM_CYMENU, dpi);
+    return row > systemRow ? row : systemRow;
 }

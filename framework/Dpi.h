@@ -18,3 +18,8 @@ UINT DpiOfWindow(HWND window);
 // A system metric at dpi, where the platform can say (Windows 10 1607 and
 // later); before that the metric at the system's DPI, scaled.
 int SystemMetricForDpi(int index, UINT dpi);
+
+// The height of one text entry of a popup menu at dpi, rounded up: the
+// menu font's line with room above and below, never less than the system's
+// menu row.
+int MenuRowHeightForDpi(UINT dpi);

@@ -1,5 +1,6 @@
 #include "tree/FolderTreeCtrl.h"
 
+#include "framework/Dpi.h"
 #include "framework/VisibleText.h"
 #include "tree/DisplayFolder.h"
 
@@ -34,6 +35,23 @@ CString MenuText(const wchar_t* text)
         shown += *character;
     }
     return shown;
+}
+
+// The entries besides the listed folders: the first, Select or Deselect, two
+// separators (counted as whole rows), and a row for the menu's frame.
+constexpr int kOwnRows = 5;
+
+// How many entries of listed folders the menu can hold and still fit the
+// work area of the window's monitor, at the window's DPI; the last of them
+// may have to be the "… and N more" line.
+size_t ListedRowsThatFit(HWND window)
+{
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST), &monitor))
+        return 1;
+    const int rows = (monitor.rcWork.bottom - monitor.rcWork.top) / MenuRowHeightForDpi(DpiOfWindow(window));
+    return rows > kOwnRows + 1 ? static_cast<size_t>(rows - kOwnRows) : 1;
 }
 
 } // namespace
@@ -74,9 +92,17 @@ void CFolderTreeCtrl::ShowCaretMenu()
 
 void CFolderTreeCtrl::ShowContextMenu(HTREEITEM item, POINT point)
 {
-    CMenu menu;
+    // The menu and what it lists live until the next menu: its command
+    // arrives after it has closed, and names an entry by its position.
+    m_menuListed.clear();
+    CMenu& menu = m_contextMenu;
     if (!menu.CreatePopupMenu())
         return;
+    MENUINFO style{};
+    style.cbSize = sizeof style;
+    style.fMask = MIM_STYLE;
+    style.dwStyle = MNS_NOTIFYBYPOS;
+    SetMenuInfo(menu.GetSafeHmenu(), &style);
 
     const CString& text = Items().Text(item);
     if (Items().Parent(item)) {
@@ -92,18 +118,59 @@ void CFolderTreeCtrl::ShowContextMenu(HTREEITEM item, POINT point)
     else
         menu.AppendMenu(MF_STRING, ID_DESELECT_SUBTREE, L"Deselect this folder and all SubFolder");
     menu.AppendMenu(MF_SEPARATOR);
-    if (m_selection.AnyChildBold(item)) {
-        for (HTREEITEM checked : m_selection.CheckedDescendants(item)) {
-            PathBuffer path;
-            if (GetItemPath(checked, path))
-                menu.AppendMenu(MF_STRING, ID_SUBFOLDER_ENTRY, MenuText(VisibleText(path)));
-        }
-    } else
+    if (m_selection.AnyChildBold(item))
+        AppendListedFolders(m_selection.CheckedDescendants(item));
+    else
         menu.AppendMenu(MF_STRING, 0, L"0 Subfolder Selected");
 
     RECT window;
     GetWindowRect(&window);
     menu.TrackPopupMenu(0, point.x + window.left, point.y + window.top, m_hWnd);
+}
+
+// As many of the ticked folders as fit the screen; past that, a greyed
+// last line says how many more there are. Only the listed ones are given
+// paths, so a drive with thousands of ticks below opens its menu at once.
+void CFolderTreeCtrl::AppendListedFolders(const std::vector<HTREEITEM>& checked)
+{
+    const size_t rows = ListedRowsThatFit(m_hWnd);
+    const size_t listed = checked.size() <= rows ? checked.size() : rows - 1;
+    m_menuListedFrom = static_cast<size_t>(GetMenuItemCount(m_contextMenu.GetSafeHmenu()));
+    for (size_t index = 0; index < listed; ++index) {
+        PathBuffer path;
+        if (GetItemPath(checked[index], path) &&
+            m_contextMenu.AppendMenu(MF_STRING, ID_SUBFOLDER_ENTRY, MenuText(VisibleText(path))))
+            m_menuListed.push_back(checked[index]);
+    }
+    if (listed < checked.size()) {
+        wchar_t more[kShortTextCapacity];
+        FormatBounded(more, kShortTextCapacity, L"\u2026 and %zu more", checked.size() - listed);
+        m_contextMenu.AppendMenu(MF_STRING | MF_GRAYED, 0, more);
+    }
+}
+
+// A chosen entry, by its position in the menu last shown: a listed folder
+// becomes the caret and is scrolled into view; the others are the commands.
+LRESULT CFolderTreeCtrl::OnMenuCommandByPosition(WPARAM position, LPARAM menu)
+{
+    if (reinterpret_cast<HMENU>(menu) != m_contextMenu.GetSafeHmenu())
+        return 0;
+    const UINT id = GetMenuItemID(m_contextMenu.GetSafeHmenu(), static_cast<int>(position));
+    if (id != ID_SUBFOLDER_ENTRY) {
+        if (id == ID_DISPLAY_FOLDER || id == ID_SELECT_SUBTREE || id == ID_DESELECT_SUBTREE)
+            OnMenuCommand(id);
+        return 0;
+    }
+    const size_t firstListed = m_menuListedFrom;
+    if (position < firstListed || position - firstListed >= m_menuListed.size())
+        return 0;
+    // Gone from the tree since the menu was built (a refresh took it out).
+    HTREEITEM item = m_menuListed[position - firstListed];
+    if (!Items().Contains(item))
+        return 0;
+    SelectItem(item);
+    EnsureVisible(item);
+    return 0;
 }
 
 void CFolderTreeCtrl::OnMenuCommand(UINT id)

@@ -22,6 +22,7 @@ const MessageMap* CFolderTreeCtrl::GetMessageMap() const
         ON_MESSAGE(WM_APP_OPEN_LISTED, CFolderTreeCtrl, OnOpenListed),
         ON_MESSAGE(WM_SETCURSOR, CFolderTreeCtrl, OnSetCursor),
         ON_WM_CONTEXTMENU(CFolderTreeCtrl, OnContextMenu),
+        ON_MESSAGE(WM_MENUCOMMAND, CFolderTreeCtrl, OnMenuCommandByPosition),
         // Each notification in both forms: the control sends the ANSI codes
         // to a parent that answers WM_NOTIFYFORMAT with NFR_ANSI (and Wine's
         // may send them regardless). The handlers read no text, and every

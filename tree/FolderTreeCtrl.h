@@ -206,6 +206,9 @@ private:
     void OnContextMenu(HWND window, POINT screenPoint);
     void ShowContextMenu(HTREEITEM item, POINT point);
     void ShowCaretMenu();
+    void AppendListedFolders(const std::vector<HTREEITEM>& checked);
+    // The menu sends its commands by position (WM_MENUCOMMAND).
+    LRESULT OnMenuCommandByPosition(WPARAM position, LPARAM menu);
     // Display Folder, Select and Deselect, for the caret item.
     void OnMenuCommand(UINT id);
 
@@ -221,6 +224,11 @@ private:
     // Set from Shift+F10 until its F10 is released or another key is pressed.
     bool m_swallowF10Release = false;
     StartFolders m_startFolders;
+    // The context menu last shown, the items its listed entries stand for
+    // and the position of the first of them.
+    CMenu m_contextMenu;
+    std::vector<HTREEITEM> m_menuListed;
+    size_t m_menuListedFrom = 0;
 };
 
 inline bool IsExpanded(const CTreeCtrl& tree, HTREEITEM item)

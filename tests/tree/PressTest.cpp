@@ -162,13 +162,15 @@ TEST_F(PressTest, BoxPressChecksThePopulatedSubtreeOnceAndMeasuresIt)
     EXPECT_EQ(SettledStatus(), L"0 selected folder(s)   ");
 }
 
-// Reads the context menu while it is tracked, then closes it unchosen.
+// Reads the context menu while it is tracked, then closes it unchosen, or
+// chooses an entry with the keys a user would press.
 class MenuReader {
 public:
     struct Entry {
         std::wstring text;
         UINT id;
         bool separator;
+        bool greyed;
     };
 
     static std::vector<Entry> Read(PressTest* test, const CFolderTreeCtrl& tree, POINT point)
@@ -176,15 +178,18 @@ public:
         return ReadOpenedBy(tree, [&] { test->Press(WM_RBUTTONDOWN, point); });
     }
 
-    // Reads the menu that open() shows, while it is tracked.
+    // Reads the menu that open() shows, while it is tracked; with keys, sends
+    // those to it and lets the menu act on them, else closes it.
     template <class Open>
-    static std::vector<Entry> ReadOpenedBy(const CFolderTreeCtrl&, Open open)
+    static std::vector<Entry> ReadOpenedBy(const CFolderTreeCtrl&, Open open, std::vector<UINT> keys = {})
     {
         s_entries.clear();
         s_popupRect = RECT{};
+        s_keys = std::move(keys);
         UINT_PTR timer = SetTimer(nullptr, 0, 50, &MenuReader::Tick);
         open();
         KillTimer(nullptr, timer);
+        PumpMessages(); // the chosen command, posted as the menu closed
         return s_entries;
     }
 
@@ -206,12 +211,24 @@ private:
             wchar_t text[1000] = {};
             GetMenuStringW(menu, index, text, 1000, MF_BYPOSITION);
             UINT state = GetMenuState(menu, index, MF_BYPOSITION);
+            // Only the line that counts the folders left out is greyed.
+            const bool greyed = (state & (MF_GRAYED | MF_DISABLED)) != 0;
             if (!(state & MF_SEPARATOR)) {
-                EXPECT_EQ(state & (MF_GRAYED | MF_DISABLED | MF_CHECKED), 0u) << text;
+                EXPECT_EQ(state & MF_CHECKED, 0u) << text;
+                EXPECT_EQ(greyed, std::wstring(text).starts_with(L"\u2026 and ")) << text;
             }
-            s_entries.push_back({text, GetMenuItemID(menu, index), (state & MF_SEPARATOR) != 0});
+            s_entries.push_back({text, GetMenuItemID(menu, index), (state & MF_SEPARATOR) != 0, greyed});
         }
-        EndMenu();
+        if (s_keys.empty()) {
+            EndMenu();
+            return;
+        }
+        // The menu's own loop takes the keys of this thread's queue.
+        for (UINT key : s_keys) {
+            PostMessageW(s_popup, WM_KEYDOWN, key, 1);
+            PostMessageW(s_popup, WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
+        }
+        s_keys.clear();
     }
 
     static BOOL CALLBACK FindPopup(HWND window, LPARAM)
@@ -226,6 +243,7 @@ private:
     }
 
     static inline std::vector<Entry> s_entries;
+    static inline std::vector<UINT> s_keys;
     static inline RECT s_popupRect{};
     static inline HWND s_popup = nullptr;
 };
@@ -330,6 +348,60 @@ TEST_F(PressTest, MenuOfACheckedFolderListsEveryCheckedDescendantDepthFirst)
     EXPECT_EQ(Texts(beta), (std::vector<std::wstring>{L"Display Folder beta   ", L"---",
                                                         L"Deselect this folder and all SubFolder", L"---",
                                                         L"0 Subfolder Selected"}));
+}
+
+// More ticked folders than the screen holds rows: the list stops where the
+// menu would pass the work area, and a greyed last line counts the rest.
+// A listed folder, chosen, becomes the caret and is scrolled into view.
+TEST_F(PressTest, MenuListsWhatFitsTheScreenAndAListedFolderIsShownWhenChosen)
+{
+    constexpr size_t kTicked = 120; // over 768 pixels, the screen's height, at any row height
+    wchar_t subfolder[32];
+    work.Folder(L"many");
+    for (size_t index = 0; index < kTicked; ++index) {
+        swprintf(subfolder, 32, L"many\\f%03zu", index);
+        work.Folder(subfolder);
+    }
+    Expand(workItem);
+    HTREEITEM many = Item({L"many"});
+    ASSERT_NE(many, nullptr);
+    PressBox(many);
+    tree.Expand(many, TVE_COLLAPSE);
+    window.Paint();
+
+    auto entries = MenuReader::Read(this, tree, PartOf(many, TVHT_ONITEMLABEL));
+    ASSERT_GT(entries.size(), 6u);
+    const size_t listed = entries.size() - 5;
+    EXPECT_LT(listed, kTicked);
+    for (size_t index = 0; index < listed; ++index) {
+        swprintf(subfolder, 32, L"many\\f%03zu\\", index);
+        EXPECT_EQ(entries[4 + index].text, work.Root() + subfolder);
+        EXPECT_EQ(entries[4 + index].id, ID_SUBFOLDER_ENTRY);
+    }
+    EXPECT_EQ(entries.back().text, L"\u2026 and " + std::to_wstring(kTicked - listed) + L" more");
+    EXPECT_TRUE(entries.back().greyed);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    ASSERT_TRUE(GetMonitorInfoW(MonitorFromWindow(tree.GetSafeHwnd(), MONITOR_DEFAULTTONEAREST), &monitor));
+    const RECT shown = MenuReader::PopupRect();
+    EXPECT_LE(shown.bottom - shown.top, monitor.rcWork.bottom - monitor.rcWork.top);
+
+    // Down to the last listed folder (past the first entry, Deselect and the
+    // separators), then Return.
+    std::vector<UINT> keys(2 + listed, VK_DOWN);
+    keys.push_back(VK_RETURN);
+    MenuReader::ReadOpenedBy(tree, [&] { Press(WM_RBUTTONDOWN, PartOf(many, TVHT_ONITEMLABEL)); }, keys);
+    window.Paint();
+    swprintf(subfolder, 32, L"f%03zu", listed - 1);
+    HTREEITEM chosen = Item({L"many", subfolder});
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(tree.GetSelectedItem(), chosen);
+    RECT row{}, client{};
+    EXPECT_TRUE(tree.GetItemRect(chosen, &row, true));
+    GetClientRect(tree.GetSafeHwnd(), &client);
+    EXPECT_GE(row.top, client.top);
+    EXPECT_LE(row.bottom, client.bottom) << "the chosen folder was not scrolled into view";
+    EXPECT_TRUE(tree.IsChecked(chosen)) << "choosing a listed folder changed its marks";
 }
 
 TEST_F(PressTest, MenuListsATickTwoLevelsDownBelowAnUntickedFolder)
