@@ -56,13 +56,21 @@ size_t ListedRowsThatFit(HWND window)
 
 } // namespace
 
+// A folder listed before has its menu at once, from the subfolders the tree
+// holds, and its new listing goes in when it comes. One with none yet is
+// waited for, so that the menu can list them.
+DWORD CFolderTreeCtrl::MenuListingWaitMs(HTREEITEM item) const
+{
+    return Items().Children(item).empty() ? kListingWaitMs : 0;
+}
+
 void CFolderTreeCtrl::OnRButtonDown(UINT, POINT point)
 {
     UINT hitFlags = 0;
     HTREEITEM item = HitTest(point, &hitFlags);
     if (!item)
         return;
-    MakeCaretAndRelist(item);
+    MakeCaretAndRelist(item, MenuListingWaitMs(item));
     ShowContextMenu(item, point);
 }
 
@@ -82,7 +90,7 @@ void CFolderTreeCtrl::ShowCaretMenu()
     HTREEITEM item = GetSelectedItem();
     if (!item)
         return;
-    MakeCaretAndRelist(item);
+    MakeCaretAndRelist(item, MenuListingWaitMs(item));
     POINT point{0, 0};
     RECT label;
     if (GetItemRect(item, &label, true))

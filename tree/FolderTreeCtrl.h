@@ -181,8 +181,9 @@ private:
 
     // The selection change's first step, for presses, keys and the menu: the
     // item becomes the caret, takes the focus, is listed again, and the
-    // status line is refreshed.
-    void MakeCaretAndRelist(HTREEITEM item);
+    // status line is refreshed. The listing is waited for up to
+    // listingWaitMs; what comes later goes in when it arrives.
+    void MakeCaretAndRelist(HTREEITEM item, DWORD listingWaitMs = kListingWaitMs);
     void MarkSubtreeOutOfSight(HTREEITEM item, bool check);
     // Expands or collapses an item the tree has just listed, so the
     // expansion's notification does not list it again.
@@ -206,6 +207,7 @@ private:
     void OnContextMenu(HWND window, POINT screenPoint);
     void ShowContextMenu(HTREEITEM item, POINT point);
     void ShowCaretMenu();
+    DWORD MenuListingWaitMs(HTREEITEM item) const;
     void AppendListedFolders(const std::vector<HTREEITEM>& checked);
     // The menu sends its commands by position (WM_MENUCOMMAND).
     LRESULT OnMenuCommandByPosition(WPARAM position, LPARAM menu);

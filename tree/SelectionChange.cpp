@@ -5,11 +5,11 @@
 // marked, its ancestors judged, the selection collected and handed to the
 // size engine, and the status line refreshed.
 
-void CFolderTreeCtrl::MakeCaretAndRelist(HTREEITEM item)
+void CFolderTreeCtrl::MakeCaretAndRelist(HTREEITEM item, DWORD listingWaitMs)
 {
     SelectItem(item);
     SetFocus();
-    PopulateChildren(GetSelectedItem());
+    ListChildren(GetSelectedItem(), listingWaitMs, false);
     UpdateStatusText();
 }
 
