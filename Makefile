@@ -1,5 +1,6 @@
 # The two commands: make run starts quarvel, make test runs every test.
-# Each first installs what the machine lacks.
+# Each first installs what the machine lacks: make run only what building
+# and running the program needs, make test the rest as well.
 .PHONY: run test build bench dist setup
 
 setup:
@@ -11,7 +12,8 @@ build: setup
 test: setup
 	@scripts/test
 
-run: setup
+run:
+	@scripts/setup run
 	@scripts/run
 
 bench: setup

@@ -14,6 +14,7 @@ import subprocess
 import time
 import unittest
 import zipfile
+import zlib
 from pathlib import Path
 
 import driver
@@ -521,6 +522,28 @@ class HighDpi(unittest.TestCase):
         self.assertLess(sizes[144], sizes[192])
 
 
+def pe_sections(image):
+    """The sections of a PE image by name, each with its bytes in the file."""
+    header = struct.unpack_from("<I", image, 0x3C)[0]
+    count = struct.unpack_from("<H", image, header + 6)[0]
+    optional_size = struct.unpack_from("<H", image, header + 20)[0]
+    table = header + 24 + optional_size
+    # A name longer than eight characters is "/N": N bytes into the string
+    # table that follows the symbols.
+    symbol_table, symbol_count = struct.unpack_from("<II", image, header + 12)
+    strings = symbol_table + 18 * symbol_count
+    sections = {}
+    for index in range(count):
+        entry = table + 40 * index
+        name = image[entry:entry + 8].rstrip(b"\0").decode("ascii", "replace")
+        if name.startswith("/") and symbol_table:
+            start = strings + int(name[1:])
+            name = image[start:image.index(b"\0", start)].decode("ascii", "replace")
+        size, offset = struct.unpack_from("<II", image, entry + 16)
+        sections[name] = image[offset:offset + size]
+    return sections
+
+
 class Release(unittest.TestCase):
     """make dist: the zip a Windows user downloads, its sum, and the exe in it."""
 
@@ -557,10 +580,31 @@ class Release(unittest.TestCase):
         dynamic_base, nx_compat, no_seh, high_entropy_va = 0x40, 0x100, 0x400, 0x20
         wanted = dynamic_base | nx_compat | (no_seh if magic == 0x10B else high_entropy_va)
         self.assertEqual(characteristics & wanted, wanted, f"DllCharacteristics 0x{characteristics:04x}")
+        self.assertIn(".reloc", pe_sections(image), "a random base needs the relocations")
+        # The symbols are in the file beside the exe, from the same link.
         nm = "i686-w64-mingw32-nm" if magic == 0x10B else "x86_64-w64-mingw32-nm"
-        symbols = subprocess.run([nm, str(BUILD / "app" / "quarvel.exe")], capture_output=True, text=True,
+        symbols = subprocess.run([nm, str(BUILD / "app" / "quarvel.debug")], capture_output=True, text=True,
                                  check=True, timeout=60).stdout
         self.assertRegex(symbols, r"\b_*stack_chk_fail\b", "no stack protector in the exe")
+
+    def test_the_exe_is_stripped_and_links_to_its_symbols(self):
+        """No symbol table and no debug sections in the exe; its debug link
+        names quarvel.debug beside it, with that file's checksum."""
+        image = (BUILD / "app" / "quarvel.exe").read_bytes()
+        header = struct.unpack_from("<I", image, 0x3C)[0]
+        symbol_count = struct.unpack_from("<I", image, header + 4 + 12)[0]
+        self.assertEqual(symbol_count, 0, "the exe carries a symbol table")
+        sections = pe_sections(image)
+        self.assertEqual([name for name in sections if name.startswith((".debug", "/"))], [])
+        link = sections.get(".gnu_debuglink")
+        self.assertIsNotNone(link, "no debug link")
+        name, _, rest = link.partition(b"\0")
+        self.assertEqual(name, b"quarvel.debug")
+        padding = (4 - (len(name) + 1) % 4) % 4
+        crc = struct.unpack_from("<I", rest, padding)[0]
+        symbols = (BUILD / "app" / "quarvel.debug").read_bytes()
+        self.assertEqual(crc, zlib.crc32(symbols), "the debug link's checksum is not that of quarvel.debug")
+        self.assertGreater(len(symbols), len(image) // 4)
 
     def test_the_release_builds_the_same_twice(self):
         """Two builds of the same source, a source touched in between so the
