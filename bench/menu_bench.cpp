@@ -1,6 +1,8 @@
-// Times a right press on a ticked folder until its context menu shows: on a folder of 10,000 ticked subfolders against one of
-// 10, both measured in this run.
+// Times a right press on a ticked folder until its context menu shows: on a
+// folder of 10,000 ticked subfolders against one of 10, both measured in
+// this run.
 #include "bench/BenchTiming.h"
+#include "bench/BenchWindow.h"
 #include "tree/FolderTreeCtrl.h"
 
 #include <commctrl.h>
@@ -10,42 +12,6 @@
 #include <vector>
 
 namespace {
-
-struct Window {
-    HWND frame = nullptr;
-    CFolderTreeCtrl tree;
-
-    Window()
-    {
-        frame = CreateWindowExW(0, L"STATIC", L"bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 500, nullptr,
-                                nullptr, nullptr, nullptr);
-        HWND control = CreateWindowExW(0, WC_TREEVIEWW, L"", kFolderTreeStyle, 0, 0, 380, 460, frame, nullptr, nullptr,
-                                       nullptr);
-        tree.SubclassWindow(control);
-    }
-    ~Window() { DestroyWindow(frame); }
-};
-
-HTREEITEM FindChild(CFolderTreeCtrl& tree, HTREEITEM parent, const wchar_t* text)
-{
-    for (HTREEITEM child : tree.Selection().Items().Children(parent)) {
-        if (tree.Selection().Items().Text(child) == text)
-            return child;
-    }
-    return nullptr;
-}
-
-void WaitUntilListed(CFolderTreeCtrl& tree, HTREEITEM item)
-{
-    for (;;) {
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
-            DispatchMessageW(&message);
-        if (!tree.IsListing(item))
-            return;
-        MsgWaitForMultipleObjectsEx(0, nullptr, 50, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-    }
-}
 
 POINT LabelPoint(CFolderTreeCtrl& tree, HTREEITEM item)
 {
@@ -89,14 +55,9 @@ MenuTiming TimeMenu(const wchar_t* drive, const wchar_t* name)
     constexpr int kRounds = 5;
     std::vector<double> rounds;
     size_t ticked = 0;
-    Window window;
+    BenchWindow window;
     CFolderTreeCtrl& tree = window.tree;
-    tree.InitImageList();
-    tree.InsertDrives(1u << (drive[0] - L'A'));
-    HTREEITEM driveItem = tree.Selection().Items().Children(TVI_ROOT).front();
-    WaitUntilListed(tree, driveItem);
-    tree.Expand(driveItem, TVE_EXPAND);
-    HTREEITEM item = FindChild(tree, driveItem, name);
+    HTREEITEM item = OpenDriveFolder(window, drive, name);
     if (!item) {
         std::printf("no folder %ls on %ls\n", name, drive);
         return {};

@@ -9,6 +9,7 @@
 // runs, against the same baseline and against one TVM_SETITEM per item of
 // its subtree. All baselines are measured in the same run.
 #include "bench/BenchTiming.h"
+#include "bench/BenchWindow.h"
 #include "framework/DirectoryListing.h"
 #include "framework/FolderAccess.h"
 #include "tree/FolderTreeCtrl.h"
@@ -46,30 +47,6 @@ size_t Listing(const std::wstring& folder, bool probe)
 }
 
 
-struct Window {
-    HWND frame = nullptr;
-    CFolderTreeCtrl tree;
-
-    Window()
-    {
-        frame = CreateWindowExW(0, L"STATIC", L"bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 500, nullptr,
-                                nullptr, nullptr, nullptr);
-        HWND control = CreateWindowExW(0, WC_TREEVIEWW, L"", kFolderTreeStyle, 0, 0, 380, 460, frame, nullptr, nullptr,
-                                       nullptr);
-        tree.SubclassWindow(control);
-    }
-    ~Window() { DestroyWindow(frame); }
-};
-
-HTREEITEM FindChild(CFolderTreeCtrl& tree, HTREEITEM parent, const wchar_t* text)
-{
-    for (HTREEITEM child : tree.Selection().Items().Children(parent)) {
-        if (tree.Selection().Items().Text(child) == text)
-            return child;
-    }
-    return nullptr;
-}
-
 // A left press on the item's label or on its box, as the window manager
 // sends it.
 void PressLabel(CFolderTreeCtrl& tree, HTREEITEM item)
@@ -92,22 +69,6 @@ void PressBox(CFolderTreeCtrl& tree, HTREEITEM item)
         }
     }
     std::printf("no box found for the item\n");
-}
-
-// Runs the window's messages until the item's listing is in.
-// Waits as a message loop waits: input already queued wakes it at once.
-void WaitUntilListed(CFolderTreeCtrl& tree, HTREEITEM item)
-{
-    for (;;) {
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-        if (!tree.IsListing(item))
-            return;
-        MsgWaitForMultipleObjectsEx(0, nullptr, 50, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-    }
 }
 
 void PumpFor(double seconds)
@@ -192,15 +153,9 @@ void BenchFolder(const wchar_t* drive, const wchar_t* name, bool marks)
         Listing(folder, true);
         probed.push_back(Now() - start);
 
-        Window window;
+        BenchWindow window;
         CFolderTreeCtrl& tree = window.tree;
-        tree.InitImageList();
-        tree.InsertDrives(1u << (drive[0] - L'A'));
-        HTREEITEM driveItem = tree.Selection().Items().Children(TVI_ROOT).front();
-        WaitUntilListed(tree, driveItem);
-        tree.Expand(driveItem, TVE_EXPAND);
-        UpdateWindow(window.frame);
-        HTREEITEM item = FindChild(tree, driveItem, name);
+        HTREEITEM item = OpenDriveFolder(window, drive, name);
         {
             // What the meter reads for a window that is busy exactly 100 ms.
             StallMeter meter(tree.GetSafeHwnd());
