@@ -69,7 +69,8 @@ std::optional<NtfsBoot> ParseNtfsBoot(std::span<const uint8_t> sector)
     uint16_t bytesPerSector = 0;
     ReadU16(sector, 0x0B, bytesPerSector);
     boot.bytesPerSector = bytesPerSector;
-    if (boot.bytesPerSector < 256 || boot.bytesPerSector > 4096 || !IsPowerOfTwo(boot.bytesPerSector))
+    if (boot.bytesPerSector < kSmallestSector || boot.bytesPerSector > kLargestSector ||
+        !IsPowerOfTwo(boot.bytesPerSector))
         return std::nullopt;
     // Above 0x80 the count is a negative power of two (clusters past 64 KiB).
     const uint8_t sectorsPerCluster = sector[0x0D];
@@ -82,11 +83,11 @@ std::optional<NtfsBoot> ParseNtfsBoot(std::span<const uint8_t> sector)
     } else {
         cluster = static_cast<uint64_t>(boot.bytesPerSector) * sectorsPerCluster;
     }
-    if (!IsPowerOfTwo(cluster) || cluster > (1u << 31))
+    if (!IsPowerOfTwo(cluster) || cluster > kLargestCluster)
         return std::nullopt;
     boot.bytesPerCluster = static_cast<uint32_t>(cluster);
     const auto record = SizeFromClusterCount(static_cast<int8_t>(sector[0x40]), boot.bytesPerCluster);
-    if (!record || *record < 1024 || *record > 65536 || !IsPowerOfTwo(*record) || *record % kStride)
+    if (!record || (*record != 1024 && *record != 4096))
         return std::nullopt;
     boot.bytesPerRecord = *record;
     ReadU64(sector, 0x28, boot.totalSectors);

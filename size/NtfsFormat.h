@@ -20,6 +20,13 @@ struct NtfsBoot {
     uint64_t serialNumber = 0;
 };
 
+// The geometry NTFS can have: sectors of 512 to 4,096 bytes, clusters of
+// at most 2 MiB, records of 1 or 4 KiB. Every buffer the reader sizes from
+// the volume is bounded by these.
+constexpr uint32_t kSmallestSector = 512;
+constexpr uint32_t kLargestSector = 4096;
+constexpr uint32_t kLargestCluster = 2u << 20;
+
 // The boot sector's fields, when it is an NTFS boot sector (OEM id
 // "NTFS    ", the 0x55AA mark) with a geometry NTFS can have.
 std::optional<NtfsBoot> ParseNtfsBoot(std::span<const uint8_t> sector);

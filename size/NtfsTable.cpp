@@ -15,8 +15,11 @@ namespace {
 // Reads this large keep a disk streaming; a cancel waits at most for one.
 constexpr uint32_t kChunkBytes = 1u << 20;
 constexpr uint32_t kRecordsPerCancelCheck = 4096;
-// Attribute lists and reparse data past this are no form a volume makes.
-constexpr uint64_t kMaxSideAttributeBytes = 16u << 20;
+// NTFS keeps a file's attribute list within 256 KiB.
+constexpr uint64_t kMaxAttributeListBytes = 256u << 10;
+// Reads beside the table (attribute lists, reparse tags) may come to the
+// table's own length and this much more.
+constexpr uint64_t kSideReadAllowance = 16u << 20;
 
 // Records 0 to 15 are the metafiles ($MFT, $LogFile, $Bitmap, ...), which no
 // listing shows; $Extend (11) holds the rest of them. The root is 5.
@@ -73,7 +76,12 @@ public:
         if (outcome != TableOutcome::Read)
             return outcome;
         m_table.m_tableRuns = runs.size();
-        return ReadRecords(runs, tableBytes);
+        m_table.m_recordCount = tableBytes / m_boot.bytesPerRecord;
+        m_sideBytesLeft = tableBytes + kSideReadAllowance;
+        outcome = ReadRecords(runs, tableBytes);
+        if (outcome == TableOutcome::Read && m_table.m_records.size() != m_table.m_recordCount)
+            return TableOutcome::Damaged;
+        return outcome;
     }
 
 private:
@@ -94,6 +102,13 @@ private:
         if (!boot)
             return TableOutcome::NotNtfs;
         m_boot = *boot;
+        // A volume that says it is longer than its device is not to be
+        // believed in anything it says.
+        uint64_t deviceBytes = 0;
+        if (!m_source.Length(deviceBytes))
+            return TableOutcome::Unreadable;
+        if (m_boot.totalSectors > deviceBytes / m_boot.bytesPerSector)
+            return TableOutcome::Damaged;
         m_table.m_serialNumber = m_boot.serialNumber;
         return TableOutcome::Read;
     }
@@ -183,12 +198,13 @@ private:
         const uint64_t allocatedSize = data->allocatedSize;
         const uint64_t initializedSize = data->initializedSize;
 
+        m_sideBytesLeft = kSideReadAllowance;
         std::vector<uint64_t> elsewhere;
         for (const AttributeView& attribute : first->Attributes()) {
             if (attribute.type != static_cast<uint32_t>(NtfsAttribute::AttributeList))
                 continue;
             std::vector<uint8_t> storage;
-            const std::span<const uint8_t> list = ValueOf(attribute, storage);
+            const std::span<const uint8_t> list = ListOf(attribute, storage);
             if (!DataPiecesElsewhere(list, elsewhere))
                 return TableOutcome::Damaged;
         }
@@ -210,6 +226,9 @@ private:
             if (piece.lowestVcn != clusters)
                 return TableOutcome::Damaged;
             for (const ClusterRun& run : piece.runs) {
+                // The table lies inside the volume: no more clusters than it has.
+                if (!ClusterInVolume(clusters, run.clusters))
+                    return TableOutcome::Damaged;
                 clusters += run.clusters;
                 runs.push_back(run);
             }
@@ -243,8 +262,6 @@ private:
     TableOutcome ReadRecords(const std::vector<ClusterRun>& runs, uint64_t tableBytes)
     {
         const uint32_t recordBytes = m_boot.bytesPerRecord;
-        const uint64_t records = tableBytes / recordBytes;
-        m_table.m_records.assign(records, Record{});
         const uint32_t chunk = static_cast<uint32_t>(std::max<uint64_t>(kChunkBytes, m_boot.bytesPerCluster));
         const size_t carryRoom = RoundUp(recordBytes, 4096);
         AlignedBuffer buffer(carryRoom + chunk);
@@ -285,16 +302,25 @@ private:
         return TableOutcome::Read;
     }
 
-    // Bytes of a non-resident attribute (an attribute list, reparse data),
-    // read cluster by cluster.
-    bool ReadNonResident(const AttributeView& attribute, std::vector<uint8_t>& out)
+    // A read beside the table, within what side reads may come to.
+    bool SideRead(uint64_t offset, uint8_t* buffer, uint32_t length)
     {
-        if (attribute.dataSize > kMaxSideAttributeBytes || attribute.lowestVcn != 0)
+        if (length > m_sideBytesLeft || Cancelled())
+            return false;
+        m_sideBytesLeft -= length;
+        return ReadAt(offset, buffer, length);
+    }
+
+    // An attribute list kept outside its record, read cluster by cluster.
+    bool ReadAttributeList(const AttributeView& attribute, std::vector<uint8_t>& out)
+    {
+        if (attribute.dataSize > kMaxAttributeListBytes || attribute.lowestVcn != 0)
             return false;
         const auto runs = DecodeRuns(attribute.runs);
         if (!runs)
             return false;
         out.clear();
+        out.reserve(static_cast<size_t>(attribute.dataSize));
         const uint32_t cluster = m_boot.bytesPerCluster;
         AlignedBuffer buffer(cluster);
         if (!buffer.data())
@@ -304,7 +330,7 @@ private:
                 if (!run.lcn) {
                     std::memset(buffer.data(), 0, cluster);
                 } else if (!ClusterInVolume(*run.lcn + index, 1) ||
-                           !ReadAt((*run.lcn + index) * cluster, buffer.data(), cluster)) {
+                           !SideRead((*run.lcn + index) * cluster, buffer.data(), cluster)) {
                     return false;
                 }
                 const size_t take = static_cast<size_t>(std::min<uint64_t>(cluster, attribute.dataSize - out.size()));
@@ -314,13 +340,38 @@ private:
         return out.size() == attribute.dataSize;
     }
 
-    std::span<const uint8_t> ValueOf(const AttributeView& attribute, std::vector<uint8_t>& storage)
+    std::span<const uint8_t> ListOf(const AttributeView& attribute, std::vector<uint8_t>& storage)
     {
         if (attribute.resident)
             return attribute.value;
-        if (!ReadNonResident(attribute, storage))
+        if (!ReadAttributeList(attribute, storage))
             return {};
         return storage;
+    }
+
+    // A reparse point's tag: its value's first four bytes, so of reparse
+    // data outside its record only the first sector is read, whatever
+    // length the attribute claims.
+    bool ReparseTagOf(const AttributeView& attribute, uint32_t& tag)
+    {
+        if (attribute.resident)
+            return ReadU32(attribute.value, 0, tag);
+        if (attribute.lowestVcn != 0 || attribute.dataSize < 4)
+            return false;
+        const auto runs = DecodeRuns(attribute.runs);
+        if (!runs || runs->empty() || runs->front().clusters == 0)
+            return false;
+        const ClusterRun& first = runs->front();
+        if (!first.lcn) {
+            tag = 0; // sparse: the value reads as zeros
+            return true;
+        }
+        const uint32_t sector = m_boot.bytesPerSector;
+        AlignedBuffer buffer(sector);
+        if (!buffer.data() || !ClusterInVolume(*first.lcn, 1) ||
+            !SideRead(*first.lcn * m_boot.bytesPerCluster, buffer.data(), sector))
+            return false;
+        return ReadU32({buffer.data(), sector}, 0, tag);
     }
 
     TableOutcome TakeRecord(std::span<uint8_t> bytes)
@@ -328,6 +379,10 @@ private:
         const uint32_t number = m_nextRecord++;
         if (number % kRecordsPerCancelCheck == 0 && Cancelled())
             return TableOutcome::Cancelled;
+        // The table grows with each record read, its base ahead included.
+        m_table.m_budget.SetRecordsRead(size_t{number} + 1);
+        if (m_table.m_records.size() <= number && !m_table.m_records.Resize(size_t{number} + 1))
+            return TableOutcome::Unsupported;
         uint16_t flags = 0;
         ReadU16(bytes, 0x16, flags);
         // A record never used is zeros; one freed keeps its form but not the
@@ -345,15 +400,18 @@ private:
         if (!view)
             return TableOutcome::Damaged;
 
-        std::vector<Record>& records = m_table.m_records;
+        BudgetedArray<Record>& records = m_table.m_records;
         uint32_t owner = number;
         // An extension of $MFT itself names record 0: the reference, not
         // the record number, tells an extension.
         if (view->BaseReference() != 0) {
             const uint64_t base = RecordOf(view->BaseReference());
-            if (base >= records.size() || base == number)
+            if (base >= m_table.m_recordCount || base == number)
                 return TableOutcome::Damaged;
             owner = static_cast<uint32_t>(base);
+            // A base further on than this record gets its place now.
+            if (owner >= records.size() && !records.Resize(owner + size_t{1}))
+                return TableOutcome::Unsupported;
             records[number].flags |= kIsExtension;
             records[number].parent = owner;
             records[number].parentSequence = SequenceOf(view->BaseReference());
@@ -397,20 +455,20 @@ private:
                 break;
             }
             case NtfsAttribute::ReparsePoint: {
-                std::vector<uint8_t> storage;
                 uint32_t tag = 0;
-                if (!ReadU32(ValueOf(attribute, storage), 0, tag))
+                if (!ReparseTagOf(attribute, tag))
                     return TableOutcome::Unsupported;
                 record.reparseTag = tag;
                 break;
             }
             case NtfsAttribute::AttributeList: {
                 std::vector<uint8_t> storage;
-                const std::span<const uint8_t> list = ValueOf(attribute, storage);
+                const std::span<const uint8_t> list = ListOf(attribute, storage);
                 if (list.empty() && attribute.resident == false)
                     return TableOutcome::Unsupported;
-                if (!TakeAttributeList(owner, list))
-                    return TableOutcome::Damaged;
+                const TableOutcome taken = TakeAttributeList(owner, list);
+                if (taken != TableOutcome::Read)
+                    return taken;
                 record.flags |= kHasList;
                 break;
             }
@@ -424,32 +482,35 @@ private:
     // Each entry names the record that holds one attribute of the file;
     // those other than the base must be in use as its extensions, which is
     // checked once every record is read.
-    bool TakeAttributeList(uint32_t base, std::span<const uint8_t> list)
+    TableOutcome TakeAttributeList(uint32_t base, std::span<const uint8_t> list)
     {
         const auto entries = ParseAttributeList(list);
         if (!entries)
-            return false;
+            return TableOutcome::Damaged;
         for (const ListEntry& entry : *entries) {
             const uint64_t part = RecordOf(entry.segment);
-            if (part >= m_table.m_records.size())
-                return false;
-            if (part != base)
-                m_table.m_listedParts.push_back(ListedPart{static_cast<uint32_t>(part), base});
+            if (part >= m_table.m_recordCount)
+                return TableOutcome::Damaged;
+            if (part != base && !m_table.m_listedParts.PushBack(ListedPart{static_cast<uint32_t>(part), base}))
+                return TableOutcome::Unsupported;
         }
-        return true;
+        return TableOutcome::Read;
     }
 
     NtfsTable& m_table;
     VolumeSource& m_source;
     NtfsBoot m_boot;
     uint32_t m_nextRecord = 0;
+    uint64_t m_sideBytesLeft = 0;
 };
 
 TableOutcome NtfsTable::Read(VolumeSource& source, const std::atomic<bool>& cancel, const std::atomic<bool>& stop)
 {
-    m_records.clear();
-    m_extraNames.clear();
-    m_listedParts.clear();
+    m_records.Release();
+    m_extraNames.Release();
+    m_listedParts.Release();
+    m_budget.Reset();
+    m_recordCount = 0;
     m_cancel = &cancel;
     m_stop = &stop;
     TableOutcome outcome = Reader(*this, source).Run();
@@ -457,12 +518,12 @@ TableOutcome NtfsTable::Read(VolumeSource& source, const std::atomic<bool>& canc
         outcome = CheckConsistency();
     if (outcome == TableOutcome::Read)
         outcome = SumFolders();
-    m_listedParts = {};
+    m_listedParts.Release();
     m_cancel = nullptr;
     m_stop = nullptr;
     if (outcome != TableOutcome::Read) {
-        m_records = {};
-        m_extraNames = {};
+        m_records.Release();
+        m_extraNames.Release();
     }
     return outcome;
 }
@@ -495,15 +556,15 @@ bool NtfsTable::StopAsked(size_t record) const
 bool NtfsTable::AddName(uint32_t record, uint64_t parentReference)
 {
     const uint64_t parent = RecordOf(parentReference);
-    if (parent >= m_records.size())
+    if (parent >= m_recordCount)
         return false;
     Record& owner = m_records[record];
     if (owner.names == 0) {
         owner.parent = static_cast<uint32_t>(parent);
         owner.parentSequence = SequenceOf(parentReference);
     } else {
-        m_extraNames.push_back(
-            ExtraName{record, static_cast<uint32_t>(parent), SequenceOf(parentReference)});
+        if (!m_extraNames.PushBack(ExtraName{record, static_cast<uint32_t>(parent), SequenceOf(parentReference)}))
+            return false;
     }
     if (owner.names < UINT16_MAX)
         ++owner.names;
@@ -565,9 +626,9 @@ TableOutcome NtfsTable::SumFolders()
         return (record.flags & kIsBase) && !(record.flags & kRecordIsDirectory) && record.names;
     };
 
-    std::vector<uint32_t> pendingChildren(m_records.size());
-    m_peakBytes = m_records.capacity() * sizeof(Record) + m_extraNames.capacity() * sizeof(ExtraName) +
-                  pendingChildren.capacity() * sizeof(uint32_t);
+    BudgetedArray<uint32_t> pendingChildren(m_budget);
+    if (!pendingChildren.Resize(m_records.size()))
+        return TableOutcome::Unsupported;
 
     // Files into their folders, once per name.
     for (uint32_t number = 0; number < m_records.size(); ++number) {
@@ -607,22 +668,22 @@ TableOutcome NtfsTable::SumFolders()
         if (flowsUp(number))
             ++pendingChildren[m_records[number].parent];
     }
-    std::vector<uint32_t> ready;
+    BudgetedArray<uint32_t> ready(m_budget);
     for (uint32_t number = 0; number < m_records.size(); ++number) {
-        if (isFolder(number) && pendingChildren[number] == 0)
-            ready.push_back(number);
+        if (isFolder(number) && pendingChildren[number] == 0 && !ready.PushBack(number))
+            return TableOutcome::Unsupported;
     }
     size_t summed = 0;
     while (!ready.empty()) {
         const uint32_t number = ready.back();
-        ready.pop_back();
+        ready.PopBack();
         ++summed;
         if (!flowsUp(number))
             continue;
         const uint32_t parent = m_records[number].parent;
         m_records[parent].bytes = SaturatingAdd(m_records[parent].bytes, m_records[number].bytes);
-        if (--pendingChildren[parent] == 0)
-            ready.push_back(parent);
+        if (--pendingChildren[parent] == 0 && !ready.PushBack(parent))
+            return TableOutcome::Unsupported;
     }
     // Folders left over are each other's parents: no tree.
     return summed == folders ? TableOutcome::Read : TableOutcome::Damaged;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "size/BudgetedArray.h"
+
 #include <atomic>
 #include <cstdint>
 #include <optional>
@@ -15,6 +17,8 @@ public:
     virtual ~VolumeSource() = default;
     // False when the bytes could not all be read.
     virtual bool Read(uint64_t offset, void* buffer, uint32_t length) = 0;
+    // The bytes the volume really holds; false when that can't be learnt.
+    virtual bool Length(uint64_t& bytes) = 0;
 };
 
 // Why a table could not be read; anything but Read sends the count back to
@@ -28,6 +32,11 @@ enum class TableOutcome {
     Cancelled,
 };
 
+// What the table may hold: this much per record read, and a fixed allowance
+// (for the folders' sums and what a few records may point to).
+constexpr size_t kBytesPerRecordRead = 64;
+constexpr size_t kMemoryAllowance = size_t{4} << 20;
+
 // What a log line says of an outcome ("not NTFS", "a record failed its checks").
 const wchar_t* TableOutcomeText(TableOutcome outcome);
 
@@ -38,8 +47,16 @@ const wchar_t* TableOutcomeText(TableOutcome outcome);
 // by the walk's own rule, and nothing of the metafiles.
 class NtfsTable {
 public:
-    // Reads the table; polls cancel between blocks and every few thousand
-    // records, so that it ends within milliseconds of it.
+    NtfsTable() = default;
+    NtfsTable(const NtfsTable&) = delete;
+    NtfsTable& operator=(const NtfsTable&) = delete;
+
+    // Reads the table; polls cancel between blocks, every few thousand
+    // records and in every side read, so that it ends within milliseconds
+    // of it. Nothing the volume claims is trusted to size anything: the
+    // table grows as records are read, within a budget per record read,
+    // and reads beside the table (attribute lists, reparse tags) have a
+    // budget of their own; past either the table is refused.
     TableOutcome Read(VolumeSource& source, const std::atomic<bool>& cancel, const std::atomic<bool>& stop);
 
     // The volume's serial number, as the boot sector holds it.
@@ -52,8 +69,8 @@ public:
     std::optional<uint64_t> FolderTotal(std::span<const uint64_t> chain) const;
 
     size_t Records() const { return m_records.size(); }
-    // What the table holds per record at its largest, for the benchmark.
-    size_t PeakBytes() const { return m_peakBytes; }
+    // What the table held at its largest, for the benchmark.
+    size_t PeakBytes() const { return m_budget.Peak(); }
     // Runs of the table's own data, as its first record lists them.
     size_t TableRuns() const { return m_tableRuns; }
 
@@ -88,13 +105,15 @@ private:
     // Every few thousand records of a pass, whether the read was cancelled.
     bool StopAsked(size_t record) const;
 
-    std::vector<Record> m_records;
-    std::vector<ExtraName> m_extraNames;
-    std::vector<ListedPart> m_listedParts;
+    MemoryBudget m_budget{kBytesPerRecordRead, kMemoryAllowance};
+    BudgetedArray<Record> m_records{m_budget};
+    BudgetedArray<ExtraName> m_extraNames{m_budget};
+    BudgetedArray<ListedPart> m_listedParts{m_budget};
+    // How many records $MFT's data holds, as far as the volume really holds it.
+    uint64_t m_recordCount = 0;
     // The flags of the read under way.
     const std::atomic<bool>* m_cancel = nullptr;
     const std::atomic<bool>* m_stop = nullptr;
     uint64_t m_serialNumber = 0;
-    size_t m_peakBytes = 0;
     size_t m_tableRuns = 0;
 };

@@ -1,5 +1,7 @@
 #include "size/RawVolume.h"
 
+#include <winioctl.h>
+
 bool RawVolume::Open(wchar_t driveLetter)
 {
     const wchar_t path[] = {L'\\', L'\\', L'.', L'\\', driveLetter, L':', L'\0'};
@@ -17,4 +19,23 @@ bool RawVolume::Read(uint64_t offset, void* buffer, uint32_t length)
     at.OffsetHigh = static_cast<DWORD>(offset >> 32);
     DWORD read = 0;
     return ReadFile(m_volume.get(), buffer, length, &read, &at) && read == length;
+}
+
+// A volume says its length through the disk's control code; a volume that
+// is an image file (Wine maps raw volumes so in tests) through its size.
+bool RawVolume::Length(uint64_t& bytes)
+{
+    GET_LENGTH_INFORMATION length{};
+    DWORD returned = 0;
+    if (DeviceIoControl(m_volume.get(), IOCTL_DISK_GET_LENGTH_INFO, nullptr, 0, &length, sizeof length, &returned,
+                        nullptr) &&
+        returned == sizeof length && length.Length.QuadPart > 0) {
+        bytes = static_cast<uint64_t>(length.Length.QuadPart);
+        return true;
+    }
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(m_volume.get(), &size) || size.QuadPart <= 0)
+        return false;
+    bytes = static_cast<uint64_t>(size.QuadPart);
+    return true;
 }

@@ -11,6 +11,7 @@ class RawVolume : public VolumeSource {
 public:
     bool Open(wchar_t driveLetter);
     bool Read(uint64_t offset, void* buffer, uint32_t length) override;
+    bool Length(uint64_t& bytes) override;
 
 private:
     UniqueFileHandle m_volume;

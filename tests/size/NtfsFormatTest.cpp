@@ -122,6 +122,35 @@ TEST(ParseNtfsBoot, ReadsTheGeometryOfAnNtfsBootSectorOnly)
     }
 }
 
+// Only the geometry NTFS can have is taken: buffers are sized by it.
+TEST(ParseNtfsBoot, TakesOnlySectorsClustersAndRecordsNtfsCanHave)
+{
+    struct Geometry {
+        const char* what;
+        uint16_t bytesPerSector;
+        uint8_t sectorsPerCluster, recordSize;
+        bool taken;
+    };
+    for (const Geometry& geometry : {
+             Geometry{"512-byte sectors, 4 KiB clusters, 1 KiB records", 512, 8, 0xF6, true},
+             Geometry{"4 KiB sectors and records", 4096, 1, 0xF4, true},
+             Geometry{"2 MiB clusters, NTFS's largest", 512, 0xEB, 0xF6, true},
+             Geometry{"4 MiB clusters", 512, 0xEA, 0xF6, false},
+             Geometry{"2 GiB clusters", 512, 0xE1, 0xF6, false},
+             Geometry{"256-byte sectors", 256, 16, 0xF6, false},
+             Geometry{"8 KiB sectors", 8192, 1, 0xF6, false},
+             Geometry{"2 KiB records", 512, 8, 0xF5, false},
+             Geometry{"64 KiB records", 512, 8, 0xF0, false},
+             Geometry{"records of one 64 KiB cluster", 512, 128, 1, false},
+         }) {
+        std::vector<uint8_t> sector = BootSector();
+        Put16(sector, 0x0B, geometry.bytesPerSector);
+        sector[0x0D] = geometry.sectorsPerCluster;
+        sector[0x40] = geometry.recordSize;
+        EXPECT_EQ(ParseNtfsBoot(sector).has_value(), geometry.taken) << geometry.what;
+    }
+}
+
 TEST(RecordView, RefusesAnAttributeThatRunsPastTheRecord)
 {
     std::vector<uint8_t> record(1024);

@@ -32,6 +32,7 @@ public:
         largest = std::max(largest, length);
         return m_volume.Read(offset, buffer, length);
     }
+    bool Length(uint64_t& bytes) override { return m_volume.Length(bytes); }
     int misaligned = 0;
     uint32_t largest = 0;
 
