@@ -14,16 +14,18 @@
 
 namespace {
 
-// A volume in memory that counts what is read of it.
+// A volume in memory that keeps which of its 4 KiB blocks were read.
 class MemoryVolume : public VolumeSource {
 public:
-    explicit MemoryVolume(std::vector<uint8_t> bytes) : m_bytes(std::move(bytes)) {}
+    explicit MemoryVolume(std::vector<uint8_t> bytes) : m_bytes(std::move(bytes)), blocksRead(m_bytes.size() / 4096) {}
     bool Read(uint64_t offset, void* buffer, uint32_t length) override
     {
         if (offset > m_bytes.size() || length > m_bytes.size() - offset)
             return false;
         std::memcpy(buffer, m_bytes.data() + offset, length);
         bytesRead += length;
+        for (uint64_t block = offset / 4096; block < (offset + length + 4095) / 4096 && block < blocksRead.size(); ++block)
+            blocksRead[block] = true;
         return true;
     }
     bool Length(uint64_t& bytes) override
@@ -31,10 +33,12 @@ public:
         bytes = m_bytes.size();
         return true;
     }
-    uint64_t bytesRead = 0;
-
 private:
     std::vector<uint8_t> m_bytes;
+
+public:
+    uint64_t bytesRead = 0;
+    std::vector<bool> blocksRead;
 };
 
 const std::vector<uint8_t>& FixtureImage()
@@ -90,7 +94,7 @@ size_t AttributeAt(std::span<const uint8_t> record, uint32_t type)
 // lengths and one run of clusters (at lcn, or sparse without one). The
 // attribute keeps its length, which must hold the new form.
 void MakeNonResident(std::span<uint8_t> record, size_t at, uint64_t bytes, uint64_t clusterBytes,
-                     std::optional<uint8_t> lcn)
+                     std::optional<uint32_t> lcn)
 {
     const uint64_t clusters = bytes / clusterBytes;
     ASSERT_GE(Get(record, at + 4, 4), 0x48u) << "no room for the non-resident form";
@@ -105,10 +109,13 @@ void MakeNonResident(std::span<uint8_t> record, size_t at, uint64_t bytes, uint6
     Put(record, at + 0x22, 0, 6);
     for (size_t size : {0x28, 0x30, 0x38})
         Put(record, at + size, bytes, 8);
-    const uint8_t runs[] = {static_cast<uint8_t>(lcn ? 0x12 : 0x02), static_cast<uint8_t>(clusters),
-                            static_cast<uint8_t>(clusters >> 8), lcn.value_or(0), 0};
-    std::memcpy(record.data() + at + 0x40, runs, lcn ? 5 : 4);
-    record[at + 0x40 + (lcn ? 4 : 3)] = 0;
+    ASSERT_LT(lcn.value_or(0), 1u << 23);
+    const uint32_t start = lcn.value_or(0);
+    const uint8_t runs[] = {static_cast<uint8_t>(lcn ? 0x32 : 0x02), static_cast<uint8_t>(clusters),
+                            static_cast<uint8_t>(clusters >> 8), static_cast<uint8_t>(start),
+                            static_cast<uint8_t>(start >> 8), static_cast<uint8_t>(start >> 16), 0};
+    std::memcpy(record.data() + at + 0x40, runs, sizeof runs);
+    record[at + 0x40 + (lcn ? 6 : 3)] = 0;
 }
 
 struct Volume {
@@ -156,13 +163,15 @@ struct Volume {
         return 0;
     }
 
-    TableOutcome Read(NtfsTable& table, uint64_t& bytesRead)
+    TableOutcome Read(NtfsTable& table, uint64_t& bytesRead, std::vector<bool>* blocksRead = nullptr)
     {
         MemoryVolume volume(image);
         std::atomic<bool> cancel{false};
         std::atomic<bool> stop{false};
         const TableOutcome outcome = table.Read(volume, cancel, stop);
         bytesRead = volume.bytesRead;
+        if (blocksRead)
+            *blocksRead = volume.blocksRead;
         return outcome;
     }
 };
@@ -173,10 +182,24 @@ protected:
     {
         ASSERT_FALSE(FixtureImage().empty()) << "K:'s raw volume could not be read";
         NtfsTable table;
-        ASSERT_EQ(Volume().Read(table, cleanBytes), TableOutcome::Read);
+        ASSERT_EQ(Volume().Read(table, cleanBytes, &cleanBlocks), TableOutcome::Read);
     }
+
+    // Of the blocks from this cluster on, how many bytes a crafted read
+    // touched that the read of the volume as made did not: those only the
+    // claim can have sent it to.
+    uint64_t NewlyTouched(const std::vector<bool>& read, uint32_t lcn, uint64_t bytes, uint32_t clusterBytes) const
+    {
+        uint64_t touched = 0;
+        const size_t first = size_t{lcn} * (clusterBytes / 4096);
+        for (size_t block = first; block < first + bytes / 4096 && block < read.size(); ++block)
+            touched += read[block] && !cleanBlocks[block] ? 4096 : 0;
+        return touched;
+    }
+
     // What a read of the volume as it was made reads.
     uint64_t cleanBytes = 0;
+    std::vector<bool> cleanBlocks;
 };
 
 // A boot sector and $MFT that claim two billion records (a 2 TiB table on
@@ -217,14 +240,16 @@ TEST_F(NtfsCrafted, AReparsePointClaimingMegabytesIsReadOnlyForItsTag)
     Volume volume;
     const uint64_t at = volume.RecordWith(0xC0);
     ASSERT_NE(at, 0u) << "the fixture has no reparse point";
+    constexpr uint32_t lcn = 1;
     volume.EditRecord(at, [&](std::span<uint8_t> record) {
-        MakeNonResident(record, AttributeAt(record, 0xC0), 16u << 20, volume.boot.bytesPerCluster, uint8_t{1});
+        MakeNonResident(record, AttributeAt(record, 0xC0), 16u << 20, volume.boot.bytesPerCluster, lcn);
     });
     NtfsTable table;
     uint64_t bytesRead = 0;
-    volume.Read(table, bytesRead);
-    EXPECT_LE(bytesRead, cleanBytes + volume.boot.bytesPerSector)
-        << "read " << bytesRead - cleanBytes << " bytes more than the volume as made";
+    std::vector<bool> blocks;
+    volume.Read(table, bytesRead, &blocks);
+    EXPECT_LE(NewlyTouched(blocks, lcn, 16u << 20, volume.boot.bytesPerCluster), 4096u)
+        << "more of the claimed reparse data was read than its tag";
 }
 
 // An attribute list that claims 8 MiB, past the 256 KiB NTFS lets a list
@@ -234,13 +259,15 @@ TEST_F(NtfsCrafted, AnAttributeListClaimingMegabytesIsRefusedUnread)
     Volume volume;
     const uint64_t at = volume.RecordWith(0x20);
     ASSERT_NE(at, 0u) << "the fixture has no attribute list";
+    constexpr uint32_t lcn = 1;
     volume.EditRecord(at, [&](std::span<uint8_t> record) {
-        MakeNonResident(record, AttributeAt(record, 0x20), 8u << 20, volume.boot.bytesPerCluster, uint8_t{1});
+        MakeNonResident(record, AttributeAt(record, 0x20), 8u << 20, volume.boot.bytesPerCluster, lcn);
     });
     NtfsTable table;
     uint64_t bytesRead = 0;
-    EXPECT_NE(volume.Read(table, bytesRead), TableOutcome::Read);
-    EXPECT_LE(bytesRead, cleanBytes) << "read " << bytesRead - cleanBytes << " bytes of the list";
+    std::vector<bool> blocks;
+    EXPECT_NE(volume.Read(table, bytesRead, &blocks), TableOutcome::Read);
+    EXPECT_EQ(NewlyTouched(blocks, lcn, 8u << 20, volume.boot.bytesPerCluster), 0u) << "the list was read";
     EXPECT_EQ(table.Records(), 0u);
 }
 
@@ -248,7 +275,7 @@ TEST_F(NtfsCrafted, AnAttributeListClaimingMegabytesIsRefusedUnread)
 TEST_F(NtfsCrafted, ClustersLargerThanNtfsHasAreRefused)
 {
     Volume volume;
-    volume.image[0x0D] = 0xEA; // 2^22 bytes a cluster
+    volume.image[0x0D] = 0xF3; // 2^13 sectors of 512 bytes a cluster
     NtfsTable table;
     uint64_t bytesRead = 0;
     EXPECT_EQ(volume.Read(table, bytesRead), TableOutcome::NotNtfs);

@@ -134,9 +134,10 @@ TEST(ParseNtfsBoot, TakesOnlySectorsClustersAndRecordsNtfsCanHave)
     for (const Geometry& geometry : {
              Geometry{"512-byte sectors, 4 KiB clusters, 1 KiB records", 512, 8, 0xF6, true},
              Geometry{"4 KiB sectors and records", 4096, 1, 0xF4, true},
-             Geometry{"2 MiB clusters, NTFS's largest", 512, 0xEB, 0xF6, true},
-             Geometry{"4 MiB clusters", 512, 0xEA, 0xF6, false},
-             Geometry{"2 GiB clusters", 512, 0xE1, 0xF6, false},
+             // Past 0x80 the count is 2^(256 - count) sectors.
+             Geometry{"2 MiB clusters, NTFS's largest", 512, 0xF4, 0xF6, true},
+             Geometry{"4 MiB clusters", 512, 0xF3, 0xF6, false},
+             Geometry{"2 GiB clusters", 512, 0xEA, 0xF6, false},
              Geometry{"256-byte sectors", 256, 16, 0xF6, false},
              Geometry{"8 KiB sectors", 8192, 1, 0xF6, false},
              Geometry{"2 KiB records", 512, 8, 0xF5, false},
