@@ -62,13 +62,6 @@ bool IsPlainName(std::wstring_view name)
     return !name.empty() && name.find_first_of(std::wstring_view(L"\\/:\0", 4)) == std::wstring_view::npos;
 }
 
-bool IsLinkEntry(DWORD attributes, DWORD reparseTag)
-{
-    if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
-        return false;
-    return reparseTag == 0 || IsReparseTagNameSurrogate(reparseTag);
-}
-
 bool DirectoryListing::Open(std::wstring_view folder, DWORD flags)
 {
     std::wstring pattern = ListingPattern(folder);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "framework/LinkEntry.h"
 #include "framework/UniqueHandle.h"
 
 #include <windows.h>
@@ -30,12 +31,6 @@ bool IsVolumeRoot(std::wstring_view folder);
 // would name another file (a parent, a stream, a shorter name).
 bool IsPlainName(std::wstring_view name);
 
-// Whether a listed entry is a link (a symbolic link, a junction, a mount
-// point: a reparse tag that redirects to another name, or a tag the
-// platform does not report). A link is never opened or followed: it can
-// lead to another server, which would be handed the user's credentials, or
-// back into a tree already counted.
-bool IsLinkEntry(DWORD attributes, DWORD reparseTag);
 
 // The entries of one folder in the file system's order, without "." and
 // ".." and without names that are not plain (they are passed over). Owns its search, closed on every way out. Short names are never

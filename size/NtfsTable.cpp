@@ -1,10 +1,9 @@
 #include "size/NtfsTable.h"
 
+#include "size/AlignedBuffer.h"
 #include "size/NtfsFormat.h"
 #include "size/SaturatingSum.h"
-#include "size/WalkStep.h"
-
-#include <windows.h>
+#include "size/WalkRule.h"
 
 #include <algorithm>
 #include <cstring>
@@ -31,29 +30,6 @@ constexpr uint16_t kHasData = 0x0200;
 constexpr uint16_t kIsExtension = 0x0400;
 constexpr uint16_t kHasList = 0x0800;
 constexpr uint16_t kIsBase = 0x1000;
-
-// A buffer that a raw volume read may land in: page-aligned.
-class AlignedBuffer {
-public:
-    explicit AlignedBuffer(size_t bytes)
-        : m_data(static_cast<uint8_t*>(VirtualAlloc(nullptr, bytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE))),
-          m_size(m_data ? bytes : 0)
-    {
-    }
-    ~AlignedBuffer()
-    {
-        if (m_data)
-            VirtualFree(m_data, 0, MEM_RELEASE);
-    }
-    AlignedBuffer(const AlignedBuffer&) = delete;
-    AlignedBuffer& operator=(const AlignedBuffer&) = delete;
-    uint8_t* data() const { return m_data; }
-    size_t size() const { return m_size; }
-
-private:
-    uint8_t* m_data;
-    size_t m_size;
-};
 
 uint64_t RoundUp(uint64_t value, uint64_t multiple) { return (value + multiple - 1) / multiple * multiple; }
 
@@ -616,9 +592,9 @@ TableOutcome NtfsTable::SumFolders()
         const Record& record = m_records[number];
         if (number < kFirstUserRecord && number != kRootRecord)
             return WalkStep::PassOver;
-        DWORD attributes = record.attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_DIRECTORY);
+        uint32_t attributes = record.attributes & ~kDirectoryAttribute;
         if (record.flags & kRecordIsDirectory)
-            attributes |= FILE_ATTRIBUTE_DIRECTORY;
+            attributes |= kDirectoryAttribute;
         return WalkStepOf(attributes, record.reparseTag);
     };
     auto isFile = [this](uint32_t number) {

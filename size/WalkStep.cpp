@@ -6,14 +6,6 @@
 #include <algorithm>
 #include <string>
 
-namespace {
-
-// Newer than the toolchain's headers; the values are the platform's.
-constexpr DWORD kAttributeRecallOnOpen = 0x00040000;
-constexpr DWORD kAttributeRecallOnDataAccess = 0x00400000;
-
-} // namespace
-
 bool IsLinkFolder(const wchar_t* path)
 {
     std::wstring_view folder(path);
@@ -35,13 +27,3 @@ WalkStep WalkStepOf(const WIN32_FIND_DATAW& entry)
     return WalkStepOf(entry.dwFileAttributes, entry.dwReserved0);
 }
 
-WalkStep WalkStepOf(DWORD attributes, DWORD reparseTag)
-{
-    if (IsLinkEntry(attributes, reparseTag) || (attributes & kAttributeRecallOnOpen))
-        return WalkStep::PassOver;
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
-        return WalkStep::Enter;
-    if (attributes & (kAttributeRecallOnDataAccess | FILE_ATTRIBUTE_OFFLINE))
-        return WalkStep::PassOver;
-    return WalkStep::Add;
-}
