@@ -99,23 +99,51 @@ std::optional<NtfsBoot> ParseNtfsBoot(std::span<const uint8_t> sector)
     return boot;
 }
 
-bool ApplyUpdateSequence(std::span<uint8_t> record)
+namespace {
+
+// The record's update sequence array, when it fits the record: the number
+// itself, then one saved pair per stride, all within the first stride.
+uint8_t* UpdateSequenceArray(std::span<uint8_t> record, uint16_t& arrayCount)
 {
     uint16_t arrayOffset = 0;
-    uint16_t arrayCount = 0;
     if (!ReadU16(record, 4, arrayOffset) || !ReadU16(record, 6, arrayCount))
-        return false;
-    // The number itself, then one saved pair per stride.
+        return nullptr;
     if (record.size() % kStride || arrayCount != record.size() / kStride + 1 || arrayOffset % 2 ||
         arrayOffset + size_t{2} * arrayCount > kStride - 2)
+        return nullptr;
+    return record.data() + arrayOffset;
+}
+
+} // namespace
+
+bool ApplyUpdateSequence(std::span<uint8_t> record)
+{
+    uint16_t arrayCount = 0;
+    const uint8_t* sequence = UpdateSequenceArray(record, arrayCount);
+    if (!sequence)
         return false;
-    const uint8_t* sequence = record.data() + arrayOffset;
     for (size_t stride = 1; stride < arrayCount; ++stride) {
         uint8_t* tail = record.data() + stride * kStride - 2;
         if (tail[0] != sequence[0] || tail[1] != sequence[1])
             return false;
         tail[0] = sequence[2 * stride];
         tail[1] = sequence[2 * stride + 1];
+    }
+    return true;
+}
+
+bool ProtectUpdateSequence(std::span<uint8_t> record)
+{
+    uint16_t arrayCount = 0;
+    uint8_t* sequence = UpdateSequenceArray(record, arrayCount);
+    if (!sequence)
+        return false;
+    for (size_t stride = 1; stride < arrayCount; ++stride) {
+        uint8_t* tail = record.data() + stride * kStride - 2;
+        sequence[2 * stride] = tail[0];
+        sequence[2 * stride + 1] = tail[1];
+        tail[0] = sequence[0];
+        tail[1] = sequence[1];
     }
     return true;
 }

@@ -36,6 +36,11 @@ std::optional<NtfsBoot> ParseNtfsBoot(std::span<const uint8_t> sector);
 // stride does not end in the record's update sequence number: a torn or
 // damaged record.
 bool ApplyUpdateSequence(std::span<uint8_t> record);
+// The inverse, for whoever writes a record (tests and the fuzzer that make
+// hostile volumes): each stride's last two bytes saved into the array and
+// replaced by the update sequence number. False when the record's array
+// does not fit it.
+bool ProtectUpdateSequence(std::span<uint8_t> record);
 
 // One run of clusters of a non-resident attribute; lcn is absent for a
 // sparse run (no clusters on disk).

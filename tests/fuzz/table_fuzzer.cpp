@@ -167,16 +167,8 @@ void ChangeRecord(ChangedVolume& volume, const Image& image, uint64_t at, size_t
         return;
     for (size_t index = 0; index < size && field + index < length; ++index)
         record[field + index] = static_cast<uint8_t>(value >> (8 * index));
-    const size_t arrayAt = Get(record.data() + 4, 2), count = Get(record.data() + 6, 2);
-    if (arrayAt + 2 * count > length || count * 512 > length + 512)
+    if (!ProtectUpdateSequence(record))
         return;
-    for (size_t stride = 1; stride < count; ++stride) {
-        const size_t end = stride * 512 - 2;
-        record[arrayAt + 2 * stride] = record[end];
-        record[arrayAt + 2 * stride + 1] = record[end + 1];
-        record[end] = record[arrayAt];
-        record[end + 1] = record[arrayAt + 1];
-    }
     for (uint32_t index = 0; index < length; ++index) {
         if (record[index] != volume.At(at + index))
             volume.Set(at + index, record[index]);

@@ -136,14 +136,7 @@ struct Volume {
         std::span<uint8_t> record(image.data() + at, boot.bytesPerRecord);
         ASSERT_TRUE(ApplyUpdateSequence(record));
         change(record);
-        const size_t arrayAt = Get(record, 4, 2), count = Get(record, 6, 2);
-        for (size_t stride = 1; stride < count; ++stride) {
-            const size_t end = stride * 512 - 2;
-            record[arrayAt + 2 * stride] = record[end];
-            record[arrayAt + 2 * stride + 1] = record[end + 1];
-            record[end] = record[arrayAt];
-            record[end + 1] = record[arrayAt + 1];
-        }
+        ASSERT_TRUE(ProtectUpdateSequence(record));
     }
 
     // The first record in use that holds an attribute of this type (past
@@ -177,7 +170,7 @@ struct Volume {
 };
 
 class NtfsCrafted : public testing::Test {
-protected:
+public:
     void SetUp() override
     {
         ASSERT_FALSE(FixtureImage().empty()) << "K:'s raw volume could not be read";
@@ -233,22 +226,37 @@ TEST_F(NtfsCrafted, ATableClaimedLongerThanTheDeviceIsRefusedBeforeAnythingIsSiz
     EXPECT_LE(table.PeakBytes(), kMemoryAllowance) << "something was sized by the claim";
 }
 
-// Reparse data outside its record that claims 16 MiB: only the tag's sector
-// is read, not the 16 MiB, one cluster a call.
-TEST_F(NtfsCrafted, AReparsePointClaimingMegabytesIsReadOnlyForItsTag)
+// The first record in use with an attribute of this type, its attribute
+// made non-resident and claiming this many bytes from cluster 1 on; what the
+// read then gives, and how many bytes of those clusters it read that the
+// read of the volume as made did not (only the claim can send it there).
+struct ClaimRead {
+    TableOutcome outcome;
+    uint64_t claimedBytesRead;
+    size_t records;
+};
+
+ClaimRead ReadWithClaim(const NtfsCrafted& test, uint32_t type, uint64_t bytes)
 {
     Volume volume;
-    const uint64_t at = volume.RecordWith(0xC0);
-    ASSERT_NE(at, 0u) << "the fixture has no reparse point";
+    const uint64_t at = volume.RecordWith(type);
+    EXPECT_NE(at, 0u) << "the fixture has no attribute of type " << type;
     constexpr uint32_t lcn = 1;
     volume.EditRecord(at, [&](std::span<uint8_t> record) {
-        MakeNonResident(record, AttributeAt(record, 0xC0), 16u << 20, volume.boot.bytesPerCluster, lcn);
+        MakeNonResident(record, AttributeAt(record, type), bytes, volume.boot.bytesPerCluster, lcn);
     });
     NtfsTable table;
     uint64_t bytesRead = 0;
     std::vector<bool> blocks;
-    volume.Read(table, bytesRead, &blocks);
-    EXPECT_LE(NewlyTouched(blocks, lcn, 16u << 20, volume.boot.bytesPerCluster), 4096u)
+    const TableOutcome outcome = volume.Read(table, bytesRead, &blocks);
+    return {outcome, test.NewlyTouched(blocks, lcn, bytes, volume.boot.bytesPerCluster), table.Records()};
+}
+
+// Reparse data outside its record that claims 16 MiB: only the tag's sector
+// is read, not the 16 MiB, one cluster a call.
+TEST_F(NtfsCrafted, AReparsePointClaimingMegabytesIsReadOnlyForItsTag)
+{
+    EXPECT_LE(ReadWithClaim(*this, 0xC0, 16u << 20).claimedBytesRead, 4096u)
         << "more of the claimed reparse data was read than its tag";
 }
 
@@ -256,19 +264,10 @@ TEST_F(NtfsCrafted, AReparsePointClaimingMegabytesIsReadOnlyForItsTag)
 // have: refused without a byte of it read.
 TEST_F(NtfsCrafted, AnAttributeListClaimingMegabytesIsRefusedUnread)
 {
-    Volume volume;
-    const uint64_t at = volume.RecordWith(0x20);
-    ASSERT_NE(at, 0u) << "the fixture has no attribute list";
-    constexpr uint32_t lcn = 1;
-    volume.EditRecord(at, [&](std::span<uint8_t> record) {
-        MakeNonResident(record, AttributeAt(record, 0x20), 8u << 20, volume.boot.bytesPerCluster, lcn);
-    });
-    NtfsTable table;
-    uint64_t bytesRead = 0;
-    std::vector<bool> blocks;
-    EXPECT_NE(volume.Read(table, bytesRead, &blocks), TableOutcome::Read);
-    EXPECT_EQ(NewlyTouched(blocks, lcn, 8u << 20, volume.boot.bytesPerCluster), 0u) << "the list was read";
-    EXPECT_EQ(table.Records(), 0u);
+    const ClaimRead read = ReadWithClaim(*this, 0x20, 8u << 20);
+    EXPECT_NE(read.outcome, TableOutcome::Read);
+    EXPECT_EQ(read.claimedBytesRead, 0u) << "the list was read";
+    EXPECT_EQ(read.records, 0u);
 }
 
 // Geometry NTFS can't have, on the volume itself: clusters of 4 MiB.
