@@ -66,7 +66,7 @@ public:
     // New elements are value-initialised.
     bool Resize(size_t count)
     {
-        if (count > m_capacity && !Reserve(count))
+        if (count > m_capacity && !Grow(count + count / 4 + 64, count))
             return false;
         if (count > m_size)
             std::fill(m_data + m_size, m_data + count, T{});
@@ -81,6 +81,8 @@ public:
         return true;
     }
     void PopBack() { --m_size; }
+    // Room for this many without growing again, when the budget has it now.
+    bool Reserve(size_t count) { return count <= m_capacity || Grow(count, count); }
     void Release()
     {
         std::free(m_data);
@@ -100,24 +102,24 @@ public:
     const T* end() const { return m_data + m_size; }
 
 private:
-    // An eighth more than asked for, so that growing one by one stays cheap
-    // without doubling what is held; just what is asked when that is all
-    // the budget has left.
-    bool Reserve(size_t count)
+    // To the capacity wanted (a quarter more than asked for, so that growing
+    // one by one stays cheap without doubling what is held), or just to
+    // what is needed when that is all the budget has left.
+    bool Grow(size_t wanted, size_t needed)
     {
-        if (count > SIZE_MAX / sizeof(T) / 2)
+        if (needed > SIZE_MAX / sizeof(T) / 2)
             return false;
-        for (size_t wanted : {count + count / 8 + 64, count}) {
-            const size_t more = (wanted - m_capacity) * sizeof(T);
+        for (size_t capacity : {wanted, needed}) {
+            const size_t more = (capacity - m_capacity) * sizeof(T);
             if (!m_budget.Take(more))
                 continue;
-            T* grown = static_cast<T*>(std::realloc(m_data, wanted * sizeof(T)));
+            T* grown = static_cast<T*>(std::realloc(m_data, capacity * sizeof(T)));
             if (!grown) {
                 m_budget.Give(more);
                 continue;
             }
             m_data = grown;
-            m_capacity = wanted;
+            m_capacity = capacity;
             return true;
         }
         return false;

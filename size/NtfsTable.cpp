@@ -238,6 +238,10 @@ private:
     TableOutcome ReadRecords(const std::vector<ClusterRun>& runs, uint64_t tableBytes)
     {
         const uint32_t recordBytes = m_boot.bytesPerRecord;
+        // Room at once for as many records as the fixed allowance holds, so
+        // that a table of that size never copies itself as it grows; a
+        // larger one grows as its records are read.
+        m_table.m_records.Reserve(std::min<uint64_t>(m_table.m_recordCount, kMemoryAllowance / sizeof(Record)));
         const uint32_t chunk = static_cast<uint32_t>(std::max<uint64_t>(kChunkBytes, m_boot.bytesPerCluster));
         const size_t carryRoom = RoundUp(recordBytes, 4096);
         AlignedBuffer buffer(carryRoom + chunk);
