@@ -105,8 +105,10 @@ private:
         for (const ClusterRun& run : runs) {
             const uint64_t runBytes = run.clusters * cluster;
             if (offset >= runStart && offset - runStart + m_boot.bytesPerRecord <= runBytes) {
+                // As many as $MFT's attribute list names: read within the
+                // side reads' budget, each one polling the cancel.
                 const uint64_t at = *run.lcn * cluster + (offset - runStart);
-                return ReadAt(at, buffer.data(), static_cast<uint32_t>(buffer.size()));
+                return SideRead(at, buffer.data(), static_cast<uint32_t>(buffer.size()));
             }
             runStart += runBytes;
         }
