@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <vector>
 
 // Where a volume's bytes come from: its raw device, or an image in tests.
 // Every read the table makes starts at a multiple of the volume's sector

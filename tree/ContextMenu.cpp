@@ -165,15 +165,15 @@ LRESULT CFolderTreeCtrl::OnMenuCommandByPosition(WPARAM position, LPARAM menu)
         return 0;
     const UINT id = GetMenuItemID(m_contextMenu.GetSafeHmenu(), static_cast<int>(position));
     if (id != ID_SUBFOLDER_ENTRY) {
-        if (id == ID_DISPLAY_FOLDER || id == ID_SELECT_SUBTREE || id == ID_DESELECT_SUBTREE)
-            OnMenuCommand(id);
+        // The commands go where the message map sends them.
+        if (id != 0 && id != UINT(-1))
+            SendMessage(WM_COMMAND, id, 0);
         return 0;
     }
-    const size_t firstListed = m_menuListedFrom;
-    if (position < firstListed || position - firstListed >= m_menuListed.size())
+    if (position < m_menuListedFrom || position - m_menuListedFrom >= m_menuListed.size())
         return 0;
     // Gone from the tree since the menu was built (a refresh took it out).
-    HTREEITEM item = m_menuListed[position - firstListed];
+    HTREEITEM item = m_menuListed[position - m_menuListedFrom];
     if (!Items().Contains(item))
         return 0;
     SelectItem(item);
