@@ -53,6 +53,7 @@ BOOL CquarvelApp::InitInstance()
     m_pMainWnd = &dialog;
     dialog.DoModal();
     m_pMainWnd = nullptr;
-    // The dialog object goes here: its tree waits for the size worker to stop.
+    // The dialog object goes here: its walks and listings are let go and
+    // waited for together.
     return FALSE;
 }

@@ -25,6 +25,12 @@ CquarvelDlg::CquarvelDlg()
 {
 }
 
+CquarvelDlg::~CquarvelDlg()
+{
+    m_status.CancelWalks();
+    m_treeCtrl.CancelListings();
+}
+
 const MessageMap* CquarvelDlg::GetMessageMap() const
 {
     static const MessageMapEntry entries[] = {
@@ -33,6 +39,7 @@ const MessageMap* CquarvelDlg::GetMessageMap() const
         ON_WM_QUERYDRAGICON(CquarvelDlg, OnQueryDragIcon),
         ON_WM_TIMER(CquarvelDlg, OnTimer),
         ON_MESSAGE(WM_APP_TICK_START_FOLDERS, CquarvelDlg, OnTickStartFolders),
+        ON_MESSAGE(WM_APP_RUN_FINISHED, CquarvelDlg, OnRunFinished),
         ON_MESSAGE(WM_SIZE, CquarvelDlg, OnSize),
         ON_MESSAGE(WM_GETMINMAXINFO, CquarvelDlg, OnGetMinMaxInfo),
         ON_MESSAGE(kDpiChangedMessage, CquarvelDlg, OnDpiChanged),
@@ -65,10 +72,11 @@ BOOL CquarvelDlg::OnInitDialog()
     SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_appIcon));
     SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_appIcon));
 
-    // The status pointer is in place before the tree is filled and before
+    // The status line follows the tree before the tree is filled and before
     // the first timer message can arrive.
     m_treeCtrl.InitImageList();
-    m_treeCtrl.SetStatusControl(&m_statusCtrl);
+    m_status.Attach(m_hWnd, &m_statusCtrl);
+    m_status.Follow(m_treeCtrl);
     m_treeCtrl.InsertDrives();
     SetTimer(m_hWnd, STATUS_TIMER_ID, kStatusTimerPeriodMs, nullptr);
     // Once the window shows: Wine's tree-view makes its check boxes only at
@@ -95,7 +103,14 @@ LRESULT CquarvelDlg::OnTickStartFolders(WPARAM, LPARAM)
 {
     m_treeCtrl.UpdateWindow();
     m_treeCtrl.TickFolders(m_startFolders, [this](const std::vector<CString>& missing) { TellMissing(missing); });
-    m_treeCtrl.UpdateStatusText();
+    m_status.Update();
+    return 0;
+}
+
+// The finished run's figure shows at once.
+LRESULT CquarvelDlg::OnRunFinished(WPARAM, LPARAM)
+{
+    m_status.Update();
     return 0;
 }
 
@@ -222,7 +237,7 @@ HCURSOR CquarvelDlg::OnQueryDragIcon()
     return static_cast<HCURSOR>(m_appIcon);
 }
 
-void CquarvelDlg::OnTimer(UINT_PTR)
+void CquarvelDlg::OnTimer(UINT_PTR id)
 {
-    m_treeCtrl.UpdateStatusText();
+    m_status.OnTimer(id);
 }

@@ -1,9 +1,10 @@
 #pragma once
 
 #include "app/DialogLayout.h"
+#include "app/SelectionStatus.h"
 #include "framework/Dialog.h"
 #include "framework/Static.h"
-#include "tree/FolderTreeCtrl.h"
+#include "tree/control/FolderTreeCtrl.h"
 
 #include <utility>
 #include <vector>
@@ -17,11 +18,15 @@ constexpr UINT WM_APP_TICK_START_FOLDERS = WM_APP + 10;
 // integer division that truncates toward zero.
 POINT MinimisedIconPosition(int clientWidth, int clientHeight, int iconWidth, int iconHeight);
 
-// The main window: the folder tree, the status line beneath it, OK and Cancel.
+// The main window: the folder tree, the status line beneath it, OK and
+// Cancel. It owns the application: the tree's selection is measured by its
+// SelectionStatus, which the tree's events feed.
 class CquarvelDlg : public CDialog {
 public:
     CquarvelDlg();
-    ~CquarvelDlg() override = default;
+    // The walks and the listings are let go together, so the process waits
+    // for them one bound, not one after the other.
+    ~CquarvelDlg() override;
 
     const MessageMap* GetMessageMap() const override;
 
@@ -47,6 +52,7 @@ private:
 
     void FocusFirstDrive();
     LRESULT OnTickStartFolders(WPARAM, LPARAM);
+    LRESULT OnRunFinished(WPARAM, LPARAM);
     LRESULT OnSize(WPARAM type, LPARAM size);
     LRESULT OnGetMinMaxInfo(WPARAM, LPARAM info);
     LRESULT OnDpiChanged(WPARAM dpis, LPARAM suggested);
@@ -57,6 +63,7 @@ private:
     HICON m_appIcon;
     CFolderTreeCtrl m_treeCtrl;
     CStatic m_statusCtrl;
+    SelectionStatus m_status;
     std::vector<CString> m_startFolders;
     // The layout as the template made it: its client area and smallest
     // window (both at m_layoutDpi), and where each control sits in it.

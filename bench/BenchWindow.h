@@ -2,7 +2,7 @@
 
 // What the tree benchmarks share: a shown window with a real tree-view
 // control attached to a CFolderTreeCtrl, and the waits on its listings.
-#include "tree/FolderTreeCtrl.h"
+#include "tree/control/FolderTreeCtrl.h"
 
 #include <windows.h>
 

@@ -3,7 +3,7 @@
 // this run.
 #include "bench/BenchTiming.h"
 #include "bench/BenchWindow.h"
-#include "tree/FolderTreeCtrl.h"
+#include "tree/control/FolderTreeCtrl.h"
 
 #include <commctrl.h>
 

@@ -12,7 +12,7 @@
 #include "bench/BenchWindow.h"
 #include "framework/DirectoryListing.h"
 #include "framework/FolderAccess.h"
-#include "tree/FolderTreeCtrl.h"
+#include "tree/control/FolderTreeCtrl.h"
 
 #include <commctrl.h>
 

@@ -5,7 +5,7 @@
 // Prints seconds, entries per second and ratios; the native du baseline is
 // timed by scripts/bench around this program.
 #include "bench/BenchTiming.h"
-#include "size/SizeEngine.h"
+#include "size/engine/SizeEngine.h"
 
 #include <windows.h>
 #include <psapi.h>

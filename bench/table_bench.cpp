@@ -7,11 +7,11 @@
 // own accounting, and the process's peak working set over the first read),
 // and how soon a read returns once cancelled.
 #include "bench/BenchTiming.h"
-#include "size/FolderChain.h"
-#include "size/FolderWalk.h"
-#include "size/NtfsTable.h"
-#include "size/RawVolume.h"
-#include "size/TableRace.h"
+#include "size/engine/FolderChain.h"
+#include "size/walk/FolderWalk.h"
+#include "size/ntfs/NtfsTable.h"
+#include "size/ntfs/RawVolume.h"
+#include "size/engine/TableRace.h"
 
 #include <windows.h>
 #include <psapi.h>

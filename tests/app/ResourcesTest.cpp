@@ -1,7 +1,7 @@
 // Reads the resources back from the built quarvel.exe, by type, id and
 // language, as Windows and the program find them.
 #include "res/resource.h"
-#include "tree/FolderTreeCtrl.h"
+#include "tree/control/FolderTreeCtrl.h"
 
 #include <windows.h>
 

@@ -10,8 +10,8 @@
 // counted and printed at exit.
 //
 // QUARVEL_FUZZ_IMAGES: the images, separated by ':'.
-#include "size/NtfsFormat.h"
-#include "size/NtfsTable.h"
+#include "size/ntfs/NtfsFormat.h"
+#include "size/ntfs/NtfsTable.h"
 
 #include <algorithm>
 #include <array>

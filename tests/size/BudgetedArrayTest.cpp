@@ -1,4 +1,4 @@
-#include "size/BudgetedArray.h"
+#include "size/ntfs/BudgetedArray.h"
 
 #include <gtest/gtest.h>
 

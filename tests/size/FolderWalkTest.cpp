@@ -1,5 +1,4 @@
-#include "size/FolderWalk.h"
-#include "size/SizeEngine.h"
+#include "size/walk/FolderWalk.h"
 
 #include "tests/support/TempTree.h"
 

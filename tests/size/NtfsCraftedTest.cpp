@@ -2,9 +2,9 @@
 // tests/support/ntfs_fixture.py) with a few of its bytes changed, read from
 // memory. Whatever the bytes claim, the read ends in a table or a refusal,
 // without reading or holding more than the volume really has.
-#include "size/NtfsFormat.h"
-#include "size/NtfsTable.h"
-#include "size/RawVolume.h"
+#include "size/ntfs/NtfsFormat.h"
+#include "size/ntfs/NtfsTable.h"
+#include "size/ntfs/RawVolume.h"
 
 #include <gtest/gtest.h>
 

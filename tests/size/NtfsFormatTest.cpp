@@ -1,4 +1,4 @@
-#include "size/NtfsFormat.h"
+#include "size/ntfs/NtfsFormat.h"
 
 #include <gtest/gtest.h>
 

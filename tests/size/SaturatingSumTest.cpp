@@ -1,4 +1,4 @@
-#include "size/SaturatingSum.h"
+#include "size/walk/SaturatingSum.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "size/SizeEngine.h"
-#include "size/WalkStep.h"
+#include "size/engine/SizeEngine.h"
+#include "size/walk/WalkStep.h"
 
 #include "tests/support/TempTree.h"
 

@@ -1,4 +1,4 @@
-#include "size/SizeEngine.h"
+#include "size/engine/SizeEngine.h"
 
 #include "tests/support/ProcessThreads.h"
 #include "tests/support/TempTree.h"

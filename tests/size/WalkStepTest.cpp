@@ -1,4 +1,4 @@
-#include "size/WalkStep.h"
+#include "size/walk/WalkStep.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "framework/UniqueHandle.h"
-#include "size/FolderWalk.h"
+#include "size/walk/FolderWalk.h"
 
 #include <windows.h>
 

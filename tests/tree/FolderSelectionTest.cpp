@@ -1,4 +1,4 @@
-#include "tree/FolderSelection.h"
+#include "tree/rules/FolderSelection.h"
 
 #include <gtest/gtest.h>
 

@@ -180,7 +180,7 @@ TEST_F(ListingTest, ChildrenArriveWithTheMarksTheirFolderHasWhenTheyCome)
         ASSERT_TRUE(tree.IsListing(workItem));
         tree.ApplySelectionChange(workItem, test.tickedDuring);
         EXPECT_EQ(tree.IsChecked(workItem), test.tickedDuring);
-        EXPECT_EQ(tree.GetSelectedPaths().size(), test.tickedDuring ? 1u : 0u);
+        EXPECT_EQ(window.SelectedPaths().size(), test.tickedDuring ? 1u : 0u);
         gate->Release();
         FinishListings();
         HTREEITEM item = tree.Selection().Items().FindChild(workItem, fresh);
@@ -188,7 +188,7 @@ TEST_F(ListingTest, ChildrenArriveWithTheMarksTheirFolderHasWhenTheyCome)
         EXPECT_EQ(tree.IsChecked(item), test.tickedDuring);
         EXPECT_EQ(tree.IsBold(item), test.tickedDuring);
         EXPECT_EQ(tree.IsChecked(workItem), test.tickedDuring) << "the arrival changed the folder's own tick";
-        EXPECT_EQ(tree.GetSelectedPaths().size(), test.tickedDuring ? 1u : 0u);
+        EXPECT_EQ(window.SelectedPaths().size(), test.tickedDuring ? 1u : 0u);
     }
 }
 
@@ -275,12 +275,12 @@ TEST_F(ListingTest, AKeyTakesOnlyItsOwnListingAndAParentsRelistingComesAfter)
     tree.SendMessage(WM_KEYDOWN, VK_SPACE, 0);
     ASSERT_TRUE(tree.Selection().Items().Contains(alpha)) << "the key's listing applied the parent's";
     EXPECT_TRUE(tree.IsChecked(alpha));
-    EXPECT_EQ(tree.GetSelectedPaths().size(), 1u);
+    EXPECT_EQ(window.SelectedPaths().size(), 1u);
 
     FinishListings();
     EXPECT_FALSE(tree.Selection().Items().Contains(alpha));
     EXPECT_EQ(Sorted(Children()), std::vector<std::wstring>{L"beta"});
-    EXPECT_TRUE(tree.GetSelectedPaths().empty());
+    EXPECT_TRUE(window.SelectedPaths().empty());
     EXPECT_FALSE(tree.IsBold(workItem));
 }
 
@@ -337,7 +337,7 @@ TEST_F(ListingTest, AStartFolderWaitsForNoListingAndEndsTickedWhenItArrives)
     HTREEITEM inner = window.Find({L"P:", work.Root().substr(3, work.Root().size() - 4), L"alpha", L"inner"});
     ASSERT_NE(inner, nullptr);
     EXPECT_TRUE(tree.IsChecked(inner));
-    EXPECT_EQ(tree.GetSelectedPaths().size(), 1u);
+    EXPECT_EQ(window.SelectedPaths().size(), 1u);
 }
 
 // A drive whose root does not answer (its type, label and probe held, as a

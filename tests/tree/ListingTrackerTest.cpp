@@ -1,4 +1,4 @@
-#include "tree/ListingTracker.h"
+#include "tree/rules/ListingTracker.h"
 
 #include "tests/support/TempTree.h"
 

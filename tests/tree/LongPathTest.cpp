@@ -113,9 +113,9 @@ TEST_F(LongPathTest, ATickOnTheTopOfALongChainCountsTheFileAtItsBottom)
     ASSERT_NE(topItem, nullptr);
     tree.SelectItem(topItem);
     tree.SendMessage(WM_COMMAND, ID_SELECT_SUBTREE, 0);
-    ASSERT_EQ(tree.GetSelectedPaths().size(), 1u);
-    ASSERT_TRUE(tree.SizeEngine().WaitForWorker(30000));
-    EXPECT_EQ(tree.SizeEngine().GetTotal(), 7777u);
+    ASSERT_EQ(window.SelectedPaths().size(), 1u);
+    ASSERT_TRUE(window.SizeEngine().WaitForWorker(30000));
+    EXPECT_EQ(window.SizeEngine().GetTotal(), 7777u);
 }
 
 } // namespace

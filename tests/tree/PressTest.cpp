@@ -30,7 +30,7 @@ public:
         status = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 5, 450, 370, 20, window.Frame(), nullptr,
                                  nullptr, nullptr);
         statusCtrl.SubclassWindow(status);
-        tree.SetStatusControl(&statusCtrl);
+        window.ShowStatusIn(&statusCtrl);
         tree.InitImageList();
         tree.InsertDrives();
         window.Tree().PopulateChildren(window.Find({L"P:"}));
@@ -105,7 +105,7 @@ public:
     std::vector<std::wstring> Selected()
     {
         std::vector<std::wstring> paths;
-        for (const CString& path : tree.GetSelectedPaths())
+        for (const CString& path : window.SelectedPaths())
             paths.emplace_back(path.GetString());
         return paths;
     }
@@ -127,8 +127,8 @@ public:
     // The finished total, as the status line then shows it.
     std::wstring SettledStatus()
     {
-        EXPECT_TRUE(tree.SizeEngine().WaitForWorker(30000));
-        tree.UpdateStatusText();
+        EXPECT_TRUE(window.SizeEngine().WaitForWorker(30000));
+        window.Status().Update();
         return StatusText();
     }
 
@@ -446,16 +446,16 @@ TEST_F(PressTest, StatusLineIsHandedOnlyAChangedText)
     ASSERT_TRUE(SetWindowSubclass(status, CountSetText, 7, reinterpret_cast<DWORD_PTR>(&setTexts)));
     // The earlier presses already showed the empty selection.
     ASSERT_EQ(StatusText(), L"0 selected folder(s)   ");
-    tree.UpdateStatusText();
-    tree.UpdateStatusText();
+    window.Status().Update();
+    window.Status().Update();
     EXPECT_EQ(setTexts, 0);
     PressBox(workItem);
     EXPECT_EQ(SettledStatus(), L"1 selected folder(s)   3.50 KB");
     int afterTick = setTexts;
     EXPECT_GE(afterTick, 1);
     EXPECT_LE(afterTick, 2); // the count, then the finished total if the walk was still going
-    tree.UpdateStatusText();
-    tree.UpdateStatusText();
+    window.Status().Update();
+    window.Status().Update();
     EXPECT_EQ(setTexts, afterTick);
     RemoveWindowSubclass(status, CountSetText, 7);
 }
@@ -470,13 +470,13 @@ struct Snapshot {
 
 // Everything a change of the selection leaves behind, to compare two ways of
 // making the same change.
-Snapshot TakeSnapshot(PressTest& test, CFolderTreeCtrl& tree);
+Snapshot TakeSnapshot(PressTest& test);
 
 TEST_F(PressTest, SelectAndDeselectCommandsActAsABoxPress)
 {
     Expand(workItem);
     HTREEITEM alpha = Item({L"alpha"});
-    auto snapshot = [&] { return TakeSnapshot(*this, tree); };
+    auto snapshot = [&] { return TakeSnapshot(*this); };
 
     PressBox(alpha);
     Snapshot byBox = snapshot();
@@ -497,21 +497,21 @@ TEST_F(PressTest, SpaceOnTheCaretItemIsTheSameChangeAsAPressOnItsBox)
     Expand(workItem);
     HTREEITEM alpha = Item({L"alpha"});
     PressBox(alpha);
-    Snapshot byBox = TakeSnapshot(*this, tree);
+    Snapshot byBox = TakeSnapshot(*this);
     PressBox(alpha);
-    Snapshot clearedByBox = TakeSnapshot(*this, tree);
+    Snapshot clearedByBox = TakeSnapshot(*this);
 
     tree.SelectItem(alpha);
     Key(VK_SPACE);
-    Snapshot bySpace = TakeSnapshot(*this, tree);
+    Snapshot bySpace = TakeSnapshot(*this);
     EXPECT_EQ(bySpace, byBox);
     EXPECT_EQ(bySpace.status, L"1 selected folder(s)   0.98 KB");
     EXPECT_TRUE(tree.IsBold(window.Find({L"P:"})));
     // A held key's repeats change nothing more.
     Key(VK_SPACE, true);
-    EXPECT_EQ(TakeSnapshot(*this, tree), byBox);
+    EXPECT_EQ(TakeSnapshot(*this), byBox);
     Key(VK_SPACE);
-    EXPECT_EQ(TakeSnapshot(*this, tree), clearedByBox);
+    EXPECT_EQ(TakeSnapshot(*this), clearedByBox);
     EXPECT_FALSE(tree.IsBold(window.Find({L"P:"})));
 }
 
@@ -519,17 +519,17 @@ TEST_F(PressTest, DoubleClickOnABoxTogglesTwiceAndLeavesMarksAndTotalInAgreement
 {
     Expand(workItem);
     HTREEITEM beta = Item({L"beta"});
-    Snapshot before = TakeSnapshot(*this, tree);
+    Snapshot before = TakeSnapshot(*this);
     DoubleClick(PartOf(beta, TVHT_ONITEMSTATEICON));
-    EXPECT_EQ(TakeSnapshot(*this, tree), before);
+    EXPECT_EQ(TakeSnapshot(*this), before);
     EXPECT_FALSE(tree.IsChecked(beta));
     EXPECT_FALSE(tree.IsBold(beta));
 
     PressBox(beta);
-    Snapshot ticked = TakeSnapshot(*this, tree);
+    Snapshot ticked = TakeSnapshot(*this);
     EXPECT_EQ(ticked.status, L"1 selected folder(s)   0.52 KB");
     DoubleClick(PartOf(beta, TVHT_ONITEMSTATEICON));
-    EXPECT_EQ(TakeSnapshot(*this, tree), ticked);
+    EXPECT_EQ(TakeSnapshot(*this), ticked);
     EXPECT_TRUE(tree.IsChecked(beta));
 }
 
@@ -698,7 +698,7 @@ TEST_F(PressTest, ACheckMarkTheControlChangesByItselfIsRefusedAndMadeAsABoxPress
     Expand(workItem);
     HTREEITEM beta = Item({L"beta"});
     PressBox(beta);
-    Snapshot byBox = TakeSnapshot(*this, tree);
+    Snapshot byBox = TakeSnapshot(*this);
     PressBox(beta);
 
     NMTVITEMCHANGE change{};
@@ -712,13 +712,13 @@ TEST_F(PressTest, ACheckMarkTheControlChangesByItselfIsRefusedAndMadeAsABoxPress
     change.uStateNew = INDEXTOSTATEIMAGEMASK(2);
     EXPECT_EQ(SendMessageW(window.Frame(), WM_NOTIFY, 1000, reinterpret_cast<LPARAM>(&change)), TRUE);
     PumpMessages();
-    EXPECT_EQ(TakeSnapshot(*this, tree), byBox);
+    EXPECT_EQ(TakeSnapshot(*this), byBox);
 }
 
-Snapshot TakeSnapshot(PressTest& test, CFolderTreeCtrl& tree)
+Snapshot TakeSnapshot(PressTest& test)
 {
     Snapshot shot{test.Marks(), test.Selected(), test.SettledStatus(), {}};
-    for (const SizeEntry& entry : tree.SizeEngine().GetEntries())
+    for (const SizeEntry& entry : test.window.SizeEngine().GetEntries())
         shot.cached.emplace_back(entry.path.GetString());
     return shot;
 }

@@ -1,4 +1,4 @@
-#include "tree/StartFolders.h"
+#include "tree/rules/StartFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -8,21 +8,36 @@
 #include <vector>
 
 // The command line's folders found one level per listing, on a plain record
-// of items: the fake tree records what the resolver asks of it, and a test
-// lets a level's listing arrive by adding its children.
+// of items: the fake tree carries out the resolver's steps as the control
+// does and records them, and a test lets a level's listing arrive by adding
+// its children.
 namespace {
 
-class FakeTree : public StartFolderTree {
+class FakeTree : public ListingState {
 public:
-    const ItemIndex& Items() const override { return items; }
-    void ListLevel(HTREEITEM level) override
-    {
-        listed.push_back(level);
-        listing.insert(level);
-    }
     bool IsListing(HTREEITEM level) const override { return listing.count(level) != 0; }
-    void TickFound(HTREEITEM folder) override { ticked.push_back(folder); }
-    void ShowFirstFound(HTREEITEM folder) override { shown.push_back(folder); }
+
+    // Levels asked for are listing from then on, and the resolver is asked
+    // again, as the control asks it.
+    void CarryOut(StartFolders& folders, StartFolderSteps steps)
+    {
+        for (;;) {
+            ticked.insert(ticked.end(), steps.foldersToTick.begin(), steps.foldersToTick.end());
+            if (steps.levelsToList.empty())
+                break;
+            for (HTREEITEM level : steps.levelsToList) {
+                listed.push_back(level);
+                listing.insert(level);
+            }
+            steps = folders.Advance(items, *this);
+        }
+        if (steps.firstToShow)
+            shown.push_back(steps.firstToShow);
+        if (steps.missing) {
+            ++notices;
+            missing = *steps.missing;
+        }
+    }
 
     HTREEITEM Add(HTREEITEM parent, const wchar_t* text)
     {
@@ -41,6 +56,8 @@ public:
     ItemIndex items;
     std::vector<HTREEITEM> listed, ticked, shown;
     std::set<HTREEITEM> listing;
+    std::vector<CString> missing;
+    int notices = 0;
     uintptr_t next = 0;
 };
 
@@ -48,17 +65,12 @@ class StartFoldersTest : public testing::Test {
 protected:
     void SetUp() override { drive = tree.Add(TVI_ROOT, L"Z: [Data]"); }
 
-    void Start(std::vector<CString> arguments)
-    {
-        folders.Start(arguments, [this](const std::vector<CString>& names) {
-            ++notices;
-            missing.assign(names.begin(), names.end());
-        }, tree);
-    }
+    void Start(std::vector<CString> arguments) { tree.CarryOut(folders, folders.Start(arguments, tree.items, tree)); }
+    void Advance() { tree.CarryOut(folders, folders.Advance(tree.items, tree)); }
     std::vector<std::wstring> Missing() const
     {
         std::vector<std::wstring> names;
-        for (const CString& name : missing)
+        for (const CString& name : tree.missing)
             names.emplace_back(name.GetString());
         return names;
     }
@@ -66,8 +78,7 @@ protected:
     FakeTree tree;
     HTREEITEM drive = nullptr;
     StartFolders folders;
-    std::vector<CString> missing;
-    int notices = 0;
+    const int& notices = tree.notices;
 };
 
 TEST_F(StartFoldersTest, EachLevelIsListedAgainAndTheFolderIsTickedWhenReached)
@@ -76,7 +87,7 @@ TEST_F(StartFoldersTest, EachLevelIsListedAgainAndTheFolderIsTickedWhenReached)
     EXPECT_EQ(tree.listed, std::vector<HTREEITEM>{drive});
     EXPECT_TRUE(folders.IsResolving());
     tree.Arrive(drive, {L"Docs", L"Media"});
-    folders.Advance(tree);
+    Advance();
     HTREEITEM docs = tree.items.FindChild(drive, L"Docs");
     ASSERT_EQ(tree.listed.size(), 2u);
     EXPECT_EQ(tree.listed[1], docs);
@@ -84,14 +95,14 @@ TEST_F(StartFoldersTest, EachLevelIsListedAgainAndTheFolderIsTickedWhenReached)
     EXPECT_EQ(notices, 0) << "told before every name was resolved";
 
     tree.Arrive(docs, {L"Old"});
-    folders.Advance(tree);
+    Advance();
     HTREEITEM old = tree.items.FindChild(docs, L"Old");
     EXPECT_EQ(tree.ticked, std::vector<HTREEITEM>{old});
     EXPECT_EQ(tree.shown, std::vector<HTREEITEM>{old});
     EXPECT_EQ(notices, 1);
     EXPECT_TRUE(Missing().empty());
     EXPECT_FALSE(folders.IsResolving());
-    folders.Advance(tree);
+    Advance();
     EXPECT_EQ(notices, 1) << "told twice";
 }
 
@@ -102,7 +113,7 @@ TEST_F(StartFoldersTest, NamesAreFoundWhateverTheirLetterCase)
     tree.Arrive(drive, {L"docs", L"Docs", L"MEDIA"});
     Start({CString(L"z:/Docs/"), CString(L"Z:\\media")});
     tree.listing.clear();
-    folders.Advance(tree);
+    Advance();
     EXPECT_EQ(tree.ticked,
               (std::vector<HTREEITEM>{tree.items.FindChild(drive, L"Docs"), tree.items.FindChild(drive, L"MEDIA")}));
     EXPECT_EQ(tree.shown.size(), 1u);
@@ -120,11 +131,11 @@ TEST_F(StartFoldersTest, TheMissingAreToldOnceWhenEveryNameIsResolved)
            CString(L"")});
     EXPECT_EQ(notices, 0);
     tree.Arrive(drive, {});
-    folders.Advance(tree);
+    Advance();
     EXPECT_EQ(notices, 0) << "Gone's listing is still on its way";
     tree.items.Remove(gone);
     tree.listing.clear();
-    folders.Advance(tree);
+    Advance();
     EXPECT_EQ(notices, 1);
     EXPECT_EQ(Missing(), (std::vector<std::wstring>{L"Z:\\Nope", L"Q:\\Else", L"Z:\\Gone\\Below", L"\\\\server\\share", L""}));
     EXPECT_TRUE(tree.ticked.empty());
@@ -139,12 +150,12 @@ TEST_F(StartFoldersTest, AFolderOnADriveThatDoesNotAnswerHoldsOnlyItself)
     tree.Arrive(drive, {L"Docs"});
     Start({CString(L"W:\\Deep"), CString(L"Z:\\Docs")});
     tree.listing.erase(drive);
-    folders.Advance(tree);
+    Advance();
     EXPECT_EQ(tree.ticked, std::vector<HTREEITEM>{tree.items.FindChild(drive, L"Docs")});
     EXPECT_EQ(notices, 0);
     EXPECT_TRUE(folders.IsResolving());
     tree.Arrive(slow, {L"Deep"});
-    folders.Advance(tree);
+    Advance();
     EXPECT_EQ(tree.ticked.size(), 2u);
     EXPECT_EQ(tree.shown, std::vector<HTREEITEM>{tree.items.FindChild(slow, L"Deep")});
     EXPECT_EQ(notices, 1);

@@ -5,12 +5,22 @@
 
 namespace {
 
-// Hands the tree's notifications back to it, as the main dialog does.
+// Hands the tree's notifications back to it, and the status line's timers
+// and the engine's notice to the status, as the main dialog does.
 LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     LRESULT result = 0;
     if (message == WM_NOTIFY && CWnd::ReflectNotify(wParam, lParam, result))
         return result;
+    auto* status = reinterpret_cast<SelectionStatus*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (status && message == WM_TIMER) {
+        status->OnTimer(wParam);
+        return 0;
+    }
+    if (status && message == WM_APP_RUN_FINISHED) {
+        status->Update();
+        return 0;
+    }
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
@@ -41,11 +51,16 @@ TreeWindow::TreeWindow()
                                 reinterpret_cast<HMENU>(1000), GetModuleHandleW(nullptr), nullptr);
     EXPECT_NE(tree, nullptr);
     EXPECT_TRUE(m_tree.SubclassWindow(tree));
+    m_status.Attach(m_frame, nullptr);
+    m_status.Follow(m_tree);
+    SetWindowLongPtrW(m_frame, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&m_status));
     Paint();
 }
 
 TreeWindow::~TreeWindow()
 {
+    m_status.CancelWalks();
+    m_tree.CancelListings();
     DestroyWindow(m_frame);
     PumpMessages();
 }

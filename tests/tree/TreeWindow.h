@@ -1,6 +1,7 @@
 #pragma once
 
-#include "tree/FolderTreeCtrl.h"
+#include "app/SelectionStatus.h"
+#include "tree/control/FolderTreeCtrl.h"
 
 #include <windows.h>
 
@@ -9,7 +10,9 @@
 #include <vector>
 
 // A real tree-view control, styled as in the main dialog, in a shown
-// top-level window of the test process, attached to a CFolderTreeCtrl.
+// top-level window of the test process, attached to a CFolderTreeCtrl. The
+// window measures the tree's selection as the main dialog does, once a test
+// gives it a status line (FollowSizes).
 class TreeWindow {
 public:
     TreeWindow();
@@ -19,6 +22,10 @@ public:
 
     CFolderTreeCtrl& Tree() { return m_tree; }
     HWND Frame() const { return m_frame; }
+    void ShowStatusIn(CStatic* line) { m_status.Attach(m_frame, line); }
+    SelectionStatus& Status() { return m_status; }
+    const std::vector<CString>& SelectedPaths() const { return m_status.Session().SelectedPaths(); }
+    CSizeEngine& SizeEngine() { return m_status.Session().Engine(); }
 
     // The item reached from the top by these texts, or null.
     HTREEITEM Find(std::initializer_list<const wchar_t*> texts);
@@ -31,6 +38,7 @@ public:
 private:
     HWND m_frame = nullptr;
     CFolderTreeCtrl m_tree;
+    SelectionStatus m_status;
 };
 
 // A simple item tree for mark tests: inserts texts below parent.

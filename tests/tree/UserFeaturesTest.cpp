@@ -28,7 +28,7 @@ public:
         HWND status = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 5, 450, 370, 20, window.Frame(),
                                       nullptr, nullptr, nullptr);
         statusCtrl.SubclassWindow(status);
-        tree.SetStatusControl(&statusCtrl);
+        window.ShowStatusIn(&statusCtrl);
         tree.InitImageList();
         tree.InsertDrives();
         name = work.Root().substr(3, work.Root().size() - 4);
@@ -55,7 +55,7 @@ public:
     // status line is not refreshed by the test.
     void FinishRun()
     {
-        ASSERT_TRUE(tree.SizeEngine().WaitForWorker(60000));
+        ASSERT_TRUE(window.SizeEngine().WaitForWorker(60000));
         PumpMessages();
     }
 
@@ -90,7 +90,7 @@ public:
     std::vector<std::wstring> Selected()
     {
         std::vector<std::wstring> paths;
-        for (const CString& path : tree.GetSelectedPaths())
+        for (const CString& path : window.SelectedPaths())
             paths.emplace_back(path.GetString());
         return paths;
     }
@@ -120,7 +120,7 @@ TEST_F(UserFeaturesTest, ALongWalkSaysCountingFromItsFirstFigureAndTheFinalLineC
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
         PumpMessages();
     }
-    ASSERT_FALSE(tree.SizeEngine().IsFinished()) << "M:\\Big was walked too fast to show the word";
+    ASSERT_FALSE(window.SizeEngine().IsFinished()) << "M:\\Big was walked too fast to show the word";
     const std::wstring counting = StatusText();
     EXPECT_EQ(counting.substr(0, 23), L"1 selected folder(s)   ");
     ASSERT_GE(counting.size(), 12u);
@@ -135,7 +135,7 @@ TEST_F(UserFeaturesTest, AQuickWalkNeverSaysCounting)
     tree.ApplySelectionChange(Item(L"alpha"), true);
     FinishRun();
     Sleep(kStatusTimerPeriodMs + 100);
-    tree.UpdateStatusText();
+    window.Status().Update();
     EXPECT_EQ(StatusText(), L"1 selected folder(s)   0.98 KB");
 }
 
@@ -147,9 +147,9 @@ TEST_F(UserFeaturesTest, F5CountsAFileAddedBelowATickedFolder)
     // The cached size stands until F5.
     tree.ApplySelectionChange(Item(L"beta"), true);
     FinishRun();
-    EXPECT_EQ(tree.SizeEngine().GetTotal(), 1024u);
+    EXPECT_EQ(window.SizeEngine().GetTotal(), 1024u);
     PressF5();
-    EXPECT_EQ(tree.SizeEngine().GetTotal(), 1024u + 1048576u);
+    EXPECT_EQ(window.SizeEngine().GetTotal(), 1024u + 1048576u);
     EXPECT_EQ(StatusText(), L"2 selected folder(s)   1.00 MB");
 }
 
@@ -255,7 +255,7 @@ TEST_F(UserFeaturesTest, AHeldWalkHoldsNoTickNoF5AndNotTheTreesEnd)
     gate.Hold(work.Path(L"alpha\\"));
     auto held = std::make_unique<TreeWindow>();
     CFolderTreeCtrl& other = held->Tree();
-    other.SizeEngine().SetWalkHook(gate.Hook());
+    held->SizeEngine().SetWalkHook(gate.Hook());
     other.InsertDrives();
     other.PopulateChildren(held->Find({L"P:"}));
     HTREEITEM folder = held->Find({L"P:", name.c_str()});
@@ -270,13 +270,13 @@ TEST_F(UserFeaturesTest, AHeldWalkHoldsNoTickNoF5AndNotTheTreesEnd)
     other.ApplySelectionChange(alpha, false);
     other.ApplySelectionChange(beta, true);
     EXPECT_EQ(gate.Held(), 1) << "the tick went on only once the held call returned";
-    ASSERT_TRUE(other.SizeEngine().WaitForWorker(60000));
-    EXPECT_EQ(other.SizeEngine().GetTotal(), 24u);
+    ASSERT_TRUE(held->SizeEngine().WaitForWorker(60000));
+    EXPECT_EQ(held->SizeEngine().GetTotal(), 24u);
 
     other.Refresh();
     EXPECT_EQ(gate.Held(), 1);
-    ASSERT_TRUE(other.SizeEngine().WaitForWorker(60000));
-    EXPECT_EQ(other.SizeEngine().GetTotal(), 24u);
+    ASSERT_TRUE(held->SizeEngine().WaitForWorker(60000));
+    EXPECT_EQ(held->SizeEngine().GetTotal(), 24u);
 
     DestroyWindow(held->Frame());
     const DWORD start = GetTickCount();
@@ -298,7 +298,7 @@ TEST_F(UserFeaturesTest, F5AddsSubfoldersTickedUnderATickedFolder)
     HTREEITEM epsilon = Item(L"epsilon");
     ASSERT_NE(epsilon, nullptr);
     EXPECT_TRUE(tree.IsChecked(epsilon));
-    EXPECT_EQ(tree.SizeEngine().GetTotal(), 1000u + 24u + 2048u);
+    EXPECT_EQ(window.SizeEngine().GetTotal(), 1000u + 24u + 2048u);
 }
 
 TEST_F(UserFeaturesTest, FoldersNamedAsOnACommandLineEndTicked)

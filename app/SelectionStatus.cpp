@@ -1,0 +1,53 @@
+#include "app/SelectionStatus.h"
+
+#include <utility>
+
+// A timer of the owner's, beside the one that follows the running total.
+constexpr UINT_PTR kStatusHoldTimerId = 0x51C7;
+
+// The engine is told of the owner's window handle as it is now, never of an
+// object: a walk that outlives the window posts to a handle, which then
+// fails quietly.
+void SelectionStatus::Attach(HWND owner, CStatic* line)
+{
+    m_owner = owner;
+    m_line.Attach(line);
+    m_session.SetSink(line ? &m_line : nullptr);
+    m_session.Engine().SetFinishedNotice(
+        [](void* window) { PostMessageW(static_cast<HWND>(window), WM_APP_RUN_FINISHED, 0, 0); }, owner);
+}
+
+void SelectionStatus::Follow(CFolderTreeCtrl& tree)
+{
+    // The running walk is about to be replaced: stopped first, its threads
+    // no longer compete with the marking for the processor.
+    tree.onSelectionChanging = [this] { m_session.Engine().CancelRun(); };
+    tree.onSelectionChanged = [this](std::vector<CString> topmost, SelectionCause cause) {
+        if (cause == SelectionCause::Listing)
+            m_session.HandOffIfChanged(std::move(topmost));
+        else
+            m_session.HandOff(std::move(topmost));
+        FollowHeldStatus();
+    };
+    tree.onRefresh = [this] { m_session.ForgetSizes(); };
+    tree.onItemPressed = [this] { Update(); };
+}
+
+void SelectionStatus::Update()
+{
+    m_session.UpdateStatus();
+    FollowHeldStatus();
+}
+
+void SelectionStatus::FollowHeldStatus()
+{
+    if (const DWORD left = m_session.HoldBackLeftMs(); left > 0 && m_owner)
+        SetTimer(m_owner, kStatusHoldTimerId, left, nullptr);
+}
+
+void SelectionStatus::OnTimer(UINT_PTR id)
+{
+    if (id == kStatusHoldTimerId)
+        KillTimer(m_owner, id);
+    Update();
+}

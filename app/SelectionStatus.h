@@ -1,0 +1,46 @@
+#pragma once
+
+#include "framework/Static.h"
+#include "status/SelectionSession.h"
+#include "status/StatusLine.h"
+#include "tree/control/FolderTreeCtrl.h"
+
+#include <windows.h>
+
+// Posted to the owner by the size engine's worker when a run has finished.
+constexpr UINT WM_APP_RUN_FINISHED = WM_APP + 2;
+
+// What the tree's selection weighs, for the window that owns the tree and
+// the status line: the selection session with its size engine, the line it
+// writes (a static control), the brief hold-back after a hand-off on a timer
+// of the owner's, and the engine's word that a run finished, posted to the
+// owner. The owner hands its timers and that message on to Update and
+// OnTimer.
+class SelectionStatus {
+public:
+    // Before the tree is filled: the line, and the window the timer and the
+    // engine's notice go to.
+    void Attach(HWND owner, CStatic* line);
+    // The tree's events, set so that each new selection is measured.
+    void Follow(CFolderTreeCtrl& tree);
+
+    // The line refreshed now, and again once a hold-back is over.
+    void Update();
+    // The owner's timers: the hold-back's own is stopped; each refreshes
+    // the line.
+    void OnTimer(UINT_PTR id);
+    // Closing: the walks are let go, without waiting (the owner lets the
+    // listings go at the same moment, so the process waits one bound).
+    void CancelWalks() { m_session.Engine().CancelAll(); }
+
+    const SelectionSession& Session() const { return m_session; }
+    // Tests hold a walk back through the engine's hook.
+    SelectionSession& Session() { return m_session; }
+
+private:
+    void FollowHeldStatus();
+
+    SelectionSession m_session;
+    StaticStatusLine m_line;
+    HWND m_owner = nullptr;
+};

@@ -1,0 +1,135 @@
+#pragma once
+
+#include "framework/CString.h"
+#include "framework/UniqueHandle.h"
+#include "size/walk/FolderWalk.h"
+#include "size/engine/SizeEntry.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+static_assert(std::atomic<uint64_t>::is_always_lock_free, "the running total must be one 64-bit unit");
+
+// Runs let go of whose threads are still in a call (a share that stopped
+// answering) before a new run waits for one of them to end: the stuck
+// threads stay few however often the selection changes.
+constexpr size_t kMaxStuckRuns = 2;
+
+// How long closing waits for the walks it has cancelled: a walk stops
+// within milliseconds of its cancel unless a call holds it, and then no
+// wait would do (see kListingShutdownWaitMs).
+constexpr DWORD kWalkShutdownWaitMs = 500;
+
+// Measures the selected folders in the background, caching each folder's
+// size for as long as it stays selected.
+//
+// Each selection gets a run of its own: a copy of the cache's entries, its
+// own cancel flag and running total, and a worker thread that walks with a
+// small pool (FolderWalk). The UI thread never waits for a run. It drops
+// one by raising its cancel and asking its blocked calls to end, and goes
+// on at once with the next; the dropped run's threads hold their run alive
+// and end when their call returns, and what they add then goes nowhere.
+// A run hands its finished sizes back under a lock of its own, and the
+// cache takes them when the run is dropped, so it keeps only sizes that a
+// run finished while its folder was selected.
+class CSizeEngine {
+public:
+    CSizeEngine();
+    // Cancels every run and waits at most kWalkShutdownWaitMs for them; a
+    // thread still stuck is left to the process's end.
+    ~CSizeEngine();
+    // What the destructor starts with, for an owner that lets several
+    // workers go at once: the bound of the wait runs from the first call.
+    void CancelAll();
+    CSizeEngine(const CSizeEngine&) = delete;
+    CSizeEngine& operator=(const CSizeEngine&) = delete;
+
+    // Drops the running run, keeps the entries still listed, drops the
+    // others, appends the new paths and starts a new run. Never waits.
+    void SetFolders(const std::vector<CString>& paths);
+
+    uint64_t GetTotal() const;
+    bool IsFinished() const;
+
+    // Whether the total is not final: the current run goes on, waits its
+    // turn, or was stopped before its end. Before the first run the total
+    // (0, of no folder) is final.
+    bool IsCounting() const { return !IsFinished(); }
+
+    // Called on a worker's thread when a run has gone through all its
+    // entries, the total final; the caller must not block. A run keeps the
+    // notice it started with, so the context must stay valid for as long as
+    // a thread may (a window handle, say, not an object).
+    using FinishedNotice = void (*)(void* context);
+    void SetFinishedNotice(FinishedNotice notice, void* context)
+    {
+        m_finishedNotice = notice;
+        m_noticeContext = context;
+    }
+
+    // Called on the walking threads before each folder is listed; a run
+    // keeps the hook it started with (tests hold a walk back with it).
+    void SetWalkHook(WalkHook hook) { m_walkHook = hook; }
+
+    // Forgets every measured size, so the next run walks each folder again.
+    void ForgetSizes();
+
+    // Waits up to timeoutMs for the current run's worker to end; true when
+    // none runs.
+    bool WaitForWorker(DWORD timeoutMs) const;
+
+    // The cache as the next run would start from it: every entry, with the
+    // sizes the current run has finished so far.
+    std::vector<SizeEntry> GetEntries() const;
+
+    // Adds the size of every file below path to the current run's total on
+    // the calling thread and the walk's; never follows a link; stops as
+    // soon as the run is cancelled.
+    void ScanFolder(CString path);
+
+    // How many threads walk one folder, for the runs started from now on.
+    void SetWalkThreads(int threads) { m_walkThreads = threads; }
+
+    // Raises the current run's cancel and asks its blocked calls to end;
+    // never waits. The run stays current, its total standing, until the
+    // next SetFolders.
+    void CancelRun();
+
+    // Runs let go of whose worker has not ended yet.
+    size_t StuckRuns() const;
+
+    // Whether the runs started from now on also read an NTFS volume's file
+    // table for a folder whose walk goes on past kTableDelayMs (on).
+    void SetUseTables(bool use) { m_useTables = use; }
+
+    // Folders of the current run whose total came from a file table.
+    size_t FoldersFromTables() const;
+
+private:
+    struct Run;
+    struct DroppedRun {
+        std::shared_ptr<Run> run;
+        UniqueKernelHandle worker;
+    };
+    static DWORD WINAPI WorkerMain(LPVOID run);
+    static void WaitForTurn(Run& run);
+    static void MeasureEntries(Run& run);
+    static void Walk(Run& run, const CString& path);
+    // The current run's finished sizes into the cache (once), then its cancel.
+    void DropRun();
+    void ForgetEndedRuns();
+
+    std::vector<SizeEntry> m_entries;
+    std::shared_ptr<Run> m_run;
+    UniqueKernelHandle m_worker;
+    std::vector<DroppedRun> m_dropped;
+    int m_walkThreads = kWalkThreads;
+    WalkHook m_walkHook;
+    FinishedNotice m_finishedNotice = nullptr;
+    void* m_noticeContext = nullptr;
+    DWORD m_cancelledAt = 0;
+    bool m_cancelled = false;
+    bool m_useTables = true;
+};

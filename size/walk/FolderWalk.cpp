@@ -1,0 +1,198 @@
+#include "size/walk/FolderWalk.h"
+
+#include "framework/DirectoryListing.h"
+#include "framework/UniqueHandle.h"
+#include "framework/Wow64RedirectionOff.h"
+#include "size/walk/SaturatingSum.h"
+#include "size/walk/WalkStep.h"
+
+#include <optional>
+
+namespace {
+
+// One folder being listed, and where its prefix ends in the thread's path.
+struct Level {
+    DirectoryListing listing;
+    size_t prefixLength = 0;
+};
+
+// Basic info and a large fetch: no short names, more entries per call. The
+// listings use extended-length paths, so folders past MAX_PATH are counted
+// on Windows too.
+constexpr DWORD kListingFlags = FIND_FIRST_EX_LARGE_FETCH;
+
+constexpr uint64_t kFilesPerFlush = 4096;
+
+uint64_t DataLength(const WIN32_FIND_DATAW& entry)
+{
+    return (static_cast<uint64_t>(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow;
+}
+
+} // namespace
+
+void FolderWalk::Run(const std::wstring& root, int threads)
+{
+    std::wstring prefix = root;
+    if (prefix.empty() || prefix.back() != L'\\')
+        prefix += L'\\';
+    m_pending.assign(1, prefix);
+    m_busy = 0;
+    m_over = false;
+    m_helpersWanted = threads - 1;
+    m_helpers.clear();
+    m_startedAt = GetTickCount();
+    m_noticed = false;
+
+    Walker();
+    for (const UniqueKernelHandle& helper : m_helpers)
+        WaitForSingleObject(helper.get(), INFINITE);
+}
+
+// The helpers start at the first subfolder met, on the thread that meets
+// it: a folder without subfolders, as most of a selection of many small
+// folders are, is walked without a thread made and joined for it.
+void FolderWalk::StartHelpers()
+{
+    // Lowered first: a helper that meets a subfolder finds none left to start.
+    const int wanted = m_helpersWanted.exchange(0);
+    for (int helper = 0; helper < wanted; ++helper) {
+        UniqueKernelHandle thread(CreateThread(nullptr, 0, &FolderWalk::HelperMain, this, 0, nullptr));
+        if (thread)
+            m_helpers.push_back(std::move(thread));
+    }
+}
+
+DWORD WINAPI FolderWalk::HelperMain(LPVOID walk)
+{
+    static_cast<FolderWalk*>(walk)->Walker();
+    return 0;
+}
+
+// Each thread sees System32 itself, not WOW64's stand-in: the redirection is
+// the thread's own.
+void FolderWalk::Walker()
+{
+    std::optional<CancellableThreads::Membership> member;
+    if (m_threads)
+        member.emplace(*m_threads);
+    const Wow64RedirectionOff redirectionOff;
+    std::wstring folder;
+    while (Take(folder)) {
+        WalkFrom(std::move(folder));
+        Finish();
+    }
+}
+
+bool FolderWalk::Take(std::wstring& folder)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    ++m_waiting;
+    m_changed.wait(lock, [this] { return m_over || !m_pending.empty(); });
+    --m_waiting;
+    if (m_over)
+        return false;
+    folder = std::move(m_pending.back());
+    m_pending.pop_back();
+    ++m_busy;
+    return true;
+}
+
+// A folder is handed over only to a thread that waits for one.
+bool FolderWalk::Share(const std::wstring& folder)
+{
+    if (m_waiting.load(std::memory_order_relaxed) == 0)
+        return false;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (static_cast<int>(m_pending.size()) >= m_waiting.load())
+        return false;
+    m_pending.push_back(folder);
+    m_changed.notify_one();
+    return true;
+}
+
+// The walk is over when no thread walks and nothing waits to be walked, or
+// at once when it is cancelled; either way every waiting thread is woken.
+void FolderWalk::Finish()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    --m_busy;
+    if (Stopped() || (m_busy == 0 && m_pending.empty())) {
+        m_over = true;
+        m_changed.notify_all();
+    }
+}
+
+// Checked at every entry: a tick count read costs next to nothing beside a
+// listed entry.
+void FolderWalk::NoticeIfLong()
+{
+    if (m_notice && !m_noticed.load(std::memory_order_relaxed) && GetTickCount() - m_startedAt >= m_noticeAfterMs &&
+        !m_noticed.exchange(true))
+        m_notice(m_noticeContext);
+}
+
+bool FolderWalk::OpenListing(DirectoryListing& listing, const std::wstring& folder)
+{
+    NoticeIfLong();
+    if (m_hook.call)
+        m_hook.call(folder, m_hook.context);
+    return !Stopped() && listing.Open(folder, kListingFlags);
+}
+
+void FolderWalk::WalkFrom(std::wstring prefix)
+{
+    uint64_t sum = 0;
+    uint64_t files = 0;
+    auto flush = [&] {
+        if (sum)
+            AddSaturating(m_total, sum);
+        if (files)
+            m_files.fetch_add(files);
+        sum = 0;
+        files = 0;
+    };
+
+    std::vector<Level> levels(1);
+    if (!OpenListing(levels.back().listing, prefix))
+        return;
+    levels.back().prefixLength = prefix.size();
+
+    while (!levels.empty()) {
+        const WIN32_FIND_DATAW* entry = levels.back().listing.Next();
+        if (!entry) {
+            levels.pop_back();
+            flush();
+            continue;
+        }
+        if (Stopped())
+            break;
+        NoticeIfLong();
+        switch (WalkStepOf(*entry)) {
+        case WalkStep::PassOver:
+            continue;
+        case WalkStep::Add:
+            sum = SaturatingAdd(sum, DataLength(*entry));
+            // A folder of many files still shows the total climbing.
+            if (++files == kFilesPerFlush)
+                flush();
+            continue;
+        case WalkStep::Enter:
+            break;
+        }
+        // Only the first thread walks before the helpers exist, so only it
+        // starts them.
+        if (m_helpersWanted > 0)
+            StartHelpers();
+        prefix.resize(levels.back().prefixLength);
+        prefix += entry->cFileName;
+        prefix += L'\\';
+        if (Share(prefix))
+            continue;
+        Level child;
+        if (OpenListing(child.listing, prefix)) {
+            child.prefixLength = prefix.size();
+            levels.push_back(std::move(child));
+        }
+    }
+    flush();
+}

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "framework/CancellableThreads.h"
+#include "framework/UniqueHandle.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class DirectoryListing;
+
+// Called on a walking thread before each folder is listed; tests hold a
+// walk back with it, as a share that stopped answering would.
+struct WalkHook {
+    void (*call)(const std::wstring& folder, void* context) = nullptr;
+    void* context = nullptr;
+};
+
+// Threads that walk one selected folder together. Four: a warm tree of
+// 200,000 entries under Wine walked 1.47x faster on two threads than one,
+// 1.59x on four and 1.52x on eight (Wine reads one folder at a time in a
+// process); on Windows, where folders are read in parallel, four keep a
+// solid-state disk's queue busy and an idle machine's cores fed, while more
+// would make a spinning disk seek between them and cost each thread's
+// listing buffers for little gain.
+constexpr int kWalkThreads = 4;
+
+// One walk of a folder tree by a few threads, the calling one among them.
+// Each walks depth first from a folder it took, with an explicit stack (no
+// recursion that a deep tree could overflow) and its own running sum, added
+// to the shared total after every folder. A thread that has nothing to walk
+// is handed the next subfolder that a busy one meets, so the folders waiting
+// are never more than the threads: a wide tree queues no more than a narrow
+// one, and each thread holds open listings only for the depth it is at.
+class FolderWalk {
+public:
+    // Every thread of the walk joins threads (when given) while it walks, so
+    // that a cancel can ask its blocked calls to end.
+    FolderWalk(const std::atomic<bool>& cancel, std::atomic<uint64_t>& total, WalkHook hook = {},
+               CancellableThreads* threads = nullptr)
+        : m_cancel(cancel), m_total(total), m_hook(hook), m_threads(threads)
+    {
+    }
+    FolderWalk(const FolderWalk&) = delete;
+    FolderWalk& operator=(const FolderWalk&) = delete;
+
+    // Walks below root (with or without its final backslash), which is
+    // listed whatever it is, on this thread and up to threads - 1 more.
+    // Returns once every thread has stopped: at the end, or soon after the
+    // cancel flag is raised.
+    void Run(const std::wstring& root, int threads);
+
+    // Files counted so far.
+    uint64_t Files() const { return m_files.load(); }
+
+    // Called once, on one of the walk's threads, when a walk started by the
+    // next Run is still going after ms milliseconds; the caller must not
+    // block. A walk that ends sooner never calls it.
+    void NoticeAfter(DWORD ms, void (*call)(void* context), void* context)
+    {
+        m_noticeAfterMs = ms;
+        m_notice = call;
+        m_noticeContext = context;
+    }
+
+    // Ends this walk as its cancel flag would, from any thread, while Run
+    // runs; what it has added stays in the total.
+    void Stop() { m_stop = true; }
+
+    // Whether the walk was cancelled or stopped.
+    bool Stopped() const
+    {
+        return m_cancel.load(std::memory_order_relaxed) || m_stop.load(std::memory_order_relaxed);
+    }
+
+private:
+    static DWORD WINAPI HelperMain(LPVOID walk);
+    void Walker();
+    bool Take(std::wstring& folder);
+    bool Share(const std::wstring& folder);
+    void Finish();
+    void WalkFrom(std::wstring prefix);
+    void StartHelpers();
+    bool OpenListing(DirectoryListing& listing, const std::wstring& folder);
+    void NoticeIfLong();
+
+    const std::atomic<bool>& m_cancel;
+    std::atomic<uint64_t>& m_total;
+    const WalkHook m_hook;
+    CancellableThreads* const m_threads;
+    std::atomic<uint64_t> m_files{0};
+    std::atomic<bool> m_stop{false};
+    DWORD m_startedAt = 0;
+    DWORD m_noticeAfterMs = 0;
+    void (*m_notice)(void* context) = nullptr;
+    void* m_noticeContext = nullptr;
+    std::atomic<bool> m_noticed{false};
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<std::wstring> m_pending;
+    int m_busy = 0;
+    bool m_over = false;
+    // Threads waiting for a folder; read without the lock, so that a busy
+    // thread takes it only when someone may be waiting.
+    std::atomic<int> m_waiting{0};
+    // Helpers still to start, and those started (touched only by the thread
+    // that called Run).
+    std::atomic<int> m_helpersWanted{0};
+    std::vector<UniqueKernelHandle> m_helpers;
+};

@@ -1,0 +1,160 @@
+#include "status/SelectionSession.h"
+
+#include "tests/support/TempTree.h"
+#include "tests/support/WalkGate.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+// The selection's hand-off and the status line, without a window: the
+// session writes to a sink that records each text it is given.
+namespace {
+
+constexpr DWORD kRunTimeoutMs = 30000;
+
+class RecordingSink : public StatusSink {
+public:
+    void ShowStatus(const CString& text) override { shown.emplace_back(text.GetString()); }
+    std::vector<std::wstring> shown;
+};
+
+class SelectionSessionTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        tree.Folder(L"a");
+        tree.File(L"a\\x.bin", 1024);
+        tree.Folder(L"b");
+        tree.File(L"b\\y.bin", 512);
+        session.SetSink(&sink);
+    }
+    CString Path(const wchar_t* name) const { return CString(tree.Path(name).c_str()); }
+    void Finish()
+    {
+        ASSERT_TRUE(session.Engine().WaitForWorker(kRunTimeoutMs));
+        session.UpdateStatus();
+    }
+
+    TempTree tree;
+    RecordingSink sink;
+    SelectionSession session;
+};
+
+TEST_F(SelectionSessionTest, TheLineCountsTheFoldersAndShowsTheirTotalOnceFinished)
+{
+    session.HandOff({Path(L"a\\"), Path(L"b\\")});
+    Finish();
+    ASSERT_FALSE(sink.shown.empty());
+    EXPECT_EQ(sink.shown.back(), L"2 selected folder(s)   1.50 KB");
+    EXPECT_EQ(session.SelectedPaths().size(), 2u);
+    // The same text again is not written again.
+    const size_t writes = sink.shown.size();
+    session.UpdateStatus();
+    session.UpdateStatus();
+    EXPECT_EQ(sink.shown.size(), writes);
+
+    session.HandOff({});
+    Finish();
+    EXPECT_EQ(sink.shown.back(), L"0 selected folder(s)   ");
+}
+
+// Right after the hand-off a run still counting is held back briefly; after
+// that its figure shows with "counting…" until the run has ended.
+TEST_F(SelectionSessionTest, APartialFigureShowsOnlyWithTheCountingWord)
+{
+    WalkGate gate;
+    gate.Hold(tree.Path(L"b\\"));
+    session.Engine().SetWalkHook(gate.Hook());
+    const DWORD handedOff = GetTickCount();
+    session.HandOff({Path(L"a\\"), Path(L"b\\")});
+    session.UpdateStatus();
+    if (GetTickCount() - handedOff < kStatusHoldBackMs) {
+        EXPECT_TRUE(sink.shown.empty()) << "the line did not hold back right after the hand-off";
+        EXPECT_GT(session.HoldBackLeftMs(), 0u);
+    }
+    ASSERT_TRUE(gate.WaitUntilHeld(1));
+    Sleep(kStatusHoldBackMs + 20);
+    EXPECT_EQ(session.HoldBackLeftMs(), 0u);
+    session.UpdateStatus();
+    ASSERT_FALSE(sink.shown.empty());
+    EXPECT_EQ(sink.shown.back(), L"2 selected folder(s)   1.00 KB   counting\x2026");
+    gate.Release();
+    Finish();
+    EXPECT_EQ(sink.shown.back(), L"2 selected folder(s)   1.50 KB");
+    EXPECT_EQ(session.HoldBackLeftMs(), 0u);
+}
+
+// Refreshed as often as it likes during a walk of many folders, the line
+// never shows a figure without "counting…" but the final one.
+TEST_F(SelectionSessionTest, EveryLineWithoutTheCountingWordIsTheFinalOne)
+{
+    tree.Folder(L"many");
+    for (int folder = 0; folder < 40; ++folder) {
+        const std::wstring name = L"many\\f" + std::to_wstring(folder);
+        tree.Folder(name);
+        tree.File(name + L"\\x.bin", 100);
+    }
+    // Each folder's listing a little slow, as on a busy disk.
+    session.Engine().SetWalkHook(WalkHook{[](const std::wstring&, void*) { Sleep(30); }, nullptr});
+    session.HandOff({Path(L"a\\"), Path(L"many\\")});
+    for (const DWORD start = GetTickCount(); !session.Engine().IsFinished() && GetTickCount() - start < kRunTimeoutMs;
+         Sleep(2))
+        session.UpdateStatus();
+    Finish();
+    const std::wstring final = L"2 selected folder(s)   4.91 KB";
+    ASSERT_EQ(sink.shown.back(), final);
+    ASSERT_GT(sink.shown.size(), 1u) << "the walk ended before a partial figure could show: no proof";
+    for (const std::wstring& line : sink.shown) {
+        if (line != final) {
+            EXPECT_TRUE(line.ends_with(L"   counting\x2026")) << testing::PrintToString(line);
+        }
+    }
+}
+
+// A listing that leaves the ticks as they were starts no new run: the
+// finished one and its figure stand.
+TEST_F(SelectionSessionTest, TheSameSelectionAgainStartsNoNewRun)
+{
+    session.HandOff({Path(L"a\\")});
+    Finish();
+    ASSERT_TRUE(session.Engine().IsFinished());
+    session.HandOffIfChanged({Path(L"a\\")});
+    EXPECT_TRUE(session.Engine().IsFinished());
+    EXPECT_EQ(sink.shown.back(), L"1 selected folder(s)   1.00 KB");
+    session.HandOffIfChanged({Path(L"a\\"), Path(L"b\\")});
+    Finish();
+    EXPECT_EQ(sink.shown.back(), L"2 selected folder(s)   1.50 KB");
+}
+
+// Before the dialog gives it its line nothing is written, and the first
+// refresh after that writes the line whatever it held before.
+TEST_F(SelectionSessionTest, NothingIsWrittenWithoutASinkAndTheFirstRefreshAfterWrites)
+{
+    session.SetSink(nullptr);
+    session.HandOff({Path(L"a\\")});
+    Finish();
+    EXPECT_TRUE(sink.shown.empty());
+    session.SetSink(&sink);
+    session.UpdateStatus();
+    ASSERT_EQ(sink.shown.size(), 1u);
+    EXPECT_EQ(sink.shown.back(), L"1 selected folder(s)   1.00 KB");
+}
+
+// F5's size half: the figure climbs from 0 again, the ticks unchanged.
+TEST_F(SelectionSessionTest, ForgettingTheSizesMeasuresTheSameSelectionAgain)
+{
+    session.HandOff({Path(L"a\\")});
+    Finish();
+    tree.File(L"a\\z.bin", 1024);
+    session.HandOff({Path(L"a\\")});
+    Finish();
+    EXPECT_EQ(sink.shown.back(), L"1 selected folder(s)   1.00 KB") << "a cached size counts until forgotten";
+    session.ForgetSizes();
+    session.HandOff({Path(L"a\\")});
+    Finish();
+    EXPECT_EQ(sink.shown.back(), L"1 selected folder(s)   2.00 KB");
+}
+
+} // namespace

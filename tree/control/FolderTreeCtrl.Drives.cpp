@@ -1,0 +1,58 @@
+#include "tree/control/FolderTreeCtrl.h"
+
+#include <vector>
+
+namespace {
+
+HTREEITEM DriveItem(const ItemIndex& items, wchar_t letter)
+{
+    for (HTREEITEM drive : items.Children(TVI_ROOT)) {
+        if (!items.Text(drive).IsEmpty() && items.Text(drive)[0] == letter)
+            return drive;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void CFolderTreeCtrl::InsertDrives()
+{
+    InsertDrives(GetLogicalDrives());
+}
+
+// Every new drive's item goes in at once, at its place in letter order, as
+// its letter alone; its type, label and root probe are asked on the listing
+// threads. Drives that answer within one wait, shared by all, get their
+// text, image and button before the tree is drawn, and their first level
+// in a second shared wait; a drive that answers later gets them when its
+// answer arrives. The window never waits on a drive that does not answer.
+void CFolderTreeCtrl::InsertDrives(DWORD letters, DWORD firstLevelWaitMs)
+{
+    std::vector<HTREEITEM> added;
+    HTREEITEM after = TVI_FIRST;
+    for (int bit = 0; bit < 26; ++bit) {
+        if (!(letters & (1u << bit)))
+            continue;
+        const wchar_t letter = static_cast<wchar_t>(L'A' + bit);
+        if (HTREEITEM existing = DriveItem(Items(), letter)) {
+            after = existing;
+            continue;
+        }
+        const wchar_t text[] = {letter, L':', L'\0'};
+        HTREEITEM drive = InsertChildItem(TVI_ROOT, CString(text), kImageDriveFixed, kImageDriveFixed, false, after);
+        if (!drive)
+            continue;
+        after = drive;
+        const wchar_t root[] = {letter, L':', L'\\', L'\0'};
+        m_listings.RequestDriveFacts(drive, root);
+        added.push_back(drive);
+    }
+    WaitForListings(added, kListingWaitMs, false);
+    std::vector<HTREEITEM> answered;
+    for (HTREEITEM drive : added) {
+        if (!m_listings.AwaitsDriveFacts(drive))
+            answered.push_back(drive);
+    }
+    WaitForListings(answered, firstLevelWaitMs, false);
+    ShowCursorChange(m_hWnd);
+}

@@ -1,0 +1,72 @@
+#include "tree/control/FolderTreeCtrl.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// Every item whose children are shown, parents first.
+std::vector<HTREEITEM> ExpandedItems(const CTreeCtrl& tree, const ItemIndex& items)
+{
+    std::vector<HTREEITEM> expanded;
+    std::vector<HTREEITEM> pending(items.Children(TVI_ROOT).rbegin(), items.Children(TVI_ROOT).rend());
+    while (!pending.empty()) {
+        HTREEITEM item = pending.back();
+        pending.pop_back();
+        if (!IsExpanded(tree, item))
+            continue;
+        expanded.push_back(item);
+        const std::vector<HTREEITEM>& children = items.Children(item);
+        pending.insert(pending.end(), children.rbegin(), children.rend());
+    }
+    return expanded;
+}
+
+} // namespace
+
+void CFolderTreeCtrl::Refresh()
+{
+    // The owner's sizes are old: the new selection is counted from 0.
+    RaiseRefresh();
+
+    // Redrawing stays off while items come and go, and the view is put back
+    // where it was: the first visible item, unless that one vanished.
+    const HTREEITEM firstVisible = GetFirstVisibleItem();
+    {
+        const RedrawPause pause(*this);
+        // Drives that appeared come in at their place in drive order; drives
+        // that went lose their items. Drives have no parent whose marks could
+        // change. The window is shown: a new drive's first level gets the one
+        // wait that every listing of F5 gets.
+        const DWORD drives = GetLogicalDrives();
+        std::vector<HTREEITEM> gone;
+        for (HTREEITEM drive : Items().Children(TVI_ROOT)) {
+            const CString& text = Items().Text(drive);
+            int bit = text.IsEmpty() ? -1 : text[0] - L'A';
+            if (bit < 0 || bit >= 26 || !(drives & (1u << bit)))
+                gone.push_back(drive);
+        }
+        for (HTREEITEM drive : gone)
+            DeleteChildItem(drive);
+        InsertDrives(drives, kListingWaitMs);
+
+        // Every folder whose children are shown is listed again, all at once
+        // on the listing threads: new subfolders come in with the marks their
+        // parent gives them, vanished ones go with everything below them,
+        // and the marks' rules judge each parent that lost some. Those that
+        // answer within one wait are in before the view is drawn again; the
+        // others follow as they come.
+        // A listing already on its way may have read its folder before what
+        // F5 is to show: it is joined, and followed by one that starts now.
+        const std::vector<HTREEITEM> expanded = ExpandedItems(*this, Items());
+        for (HTREEITEM item : expanded) {
+            m_listings.ListAgainOnArrival(item);
+            ListChildren(item, 0, true);
+        }
+        WaitForListings(expanded, kListingWaitMs, true);
+        if (firstVisible && Items().Contains(firstVisible))
+            SelectSetFirstVisible(firstVisible);
+    }
+
+    RaiseSelectionChanged(SelectionCause::Input);
+}

@@ -1,0 +1,248 @@
+#pragma once
+
+#include "framework/CString.h"
+#include "framework/Menu.h"
+#include "framework/TreeCtrl.h"
+#include "tree/control/ScopedFlag.h"
+#include "tree/control/StateBitMarks.h"
+#include "tree/control/TreeImages.h"
+#include "tree/listing/FolderLister.h"
+#include "tree/listing/PathBuffer.h"
+#include "tree/rules/FolderSelection.h"
+#include "tree/rules/ListingTracker.h"
+#include "tree/rules/StartFolders.h"
+
+#include <functional>
+#include <vector>
+
+// Menu commands of the tree's context menu.
+constexpr UINT ID_SUBFOLDER_ENTRY = 32000;
+constexpr UINT ID_SELECT_SUBTREE = 32003;
+constexpr UINT ID_DESELECT_SUBTREE = 32004;
+constexpr UINT ID_DISPLAY_FOLDER = 32005;
+
+// An open item with this many children or more is closed while its subtree
+// is marked.
+constexpr size_t kMarksInSightLimit = 64;
+
+// Short texts (drive item text, label, first menu entry) fit in this many
+// characters, terminator included; paths in kPathCapacity.
+constexpr size_t kShortTextCapacity = 100;
+
+// The tree control's style, as the main dialog's template gives it.
+constexpr DWORD kFolderTreeStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_HSCROLL | WS_TABSTOP | TVS_HASBUTTONS |
+                                   TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS | TVS_CHECKBOXES | TVS_INFOTIP;
+
+// Why the selection changed: the user's input (a press, a key, the menu,
+// the command line or F5), whose selection is measured anew even when its
+// folders are the same; or a listing that took ticked folders away, which
+// changes nothing when its folders are the same.
+enum class SelectionCause { Input, Listing };
+
+// The check-box tree of drives and folders. It owns the window: input, the
+// menu, the items and their images, and the marks in the items' state bits
+// (StateBitMarks); the rules it carries out are window-free (tree/rules/),
+// and the listings run on the listing threads (tree/listing/). It holds no
+// state of the application: what the selection weighs is its owner's, told
+// through the events below.
+//
+// Its files call one way, each only those before it: Events, Images,
+// Population (items in the control), Listings, Drives, Selection, then
+// Refresh, StartFolders and Menu, then Input, whose handlers the message
+// map (FolderTreeCtrl.cpp) names. Each section below is one file's.
+class CFolderTreeCtrl : public CTreeCtrl {
+public:
+    // Events, set by the owner; each may be left empty.
+    // The selection is about to change: its marks change next.
+    std::function<void()> onSelectionChanging;
+    // The selection changed: the paths of its topmost ticked folders.
+    std::function<void(std::vector<CString> topmost, SelectionCause cause)> onSelectionChanged;
+    // F5: everything known of the folders' sizes is old; the selection
+    // changes right after.
+    std::function<void()> onRefresh;
+    // An item was pressed, or chosen by a key or the menu, and became the caret.
+    std::function<void()> onItemPressed;
+
+    // FolderTreeCtrl.cpp: the window and the message map.
+    CFolderTreeCtrl();
+    ~CFolderTreeCtrl() override;
+    const MessageMap* GetMessageMap() const override;
+    // Ends the listings (see FolderLister::Cancel), for an owner that closes
+    // and lets them go together with its own threads.
+    void CancelListings() { m_listings.Cancel(); }
+
+    // FolderTreeCtrl.Images.cpp: icons, check boxes, rows and indent.
+    void InitImageList();
+    // Made anew for the window's new DPI.
+    void ApplyDpi(UINT dpi);
+
+    // FolderTreeCtrl.Population.cpp: items in the control and the record.
+    HTREEITEM FindOrInsertChild(const CString& text, HTREEITEM parent);
+    bool HasSubfolders(const wchar_t* path) const;
+    bool GetItemPath(HTREEITEM item, PathBuffer& path) const { return m_selection.ItemPath(item, path); }
+
+    // FolderTreeCtrl.Listings.cpp: listings on the listing threads.
+    // Lists the item's folder (unless a listing of it is on its way
+    // already) and waits up to kListingWaitMs for it: new subfolders come in
+    // with the marks the item gives them when they arrive, at once or later
+    // in one insertion.
+    void PopulateChildren(HTREEITEM item);
+    bool IsListing(HTREEITEM item) const { return m_listings.IsListing(item); }
+    bool HasPendingListings() const { return m_listings.HasPending(); }
+    // The listing threads (tests hold a listing back through their hook).
+    FolderLister& Lister() { return m_listings.Lister(); }
+
+    // FolderTreeCtrl.Drives.cpp: the drives' items.
+    void InsertDrives();
+    // The drives of these letters (bit 0 for A:) that have no item yet;
+    // their first levels are waited for up to firstLevelWaitMs together.
+    void InsertDrives(DWORD letters, DWORD firstLevelWaitMs = kDriveListingsWaitMs);
+
+    // FolderTreeCtrl.Selection.cpp: the one change of the selection that
+    // every input and command makes: the item's subtree marked, its
+    // ancestors judged again, and the selection told to the owner.
+    void ApplySelectionChange(HTREEITEM item, bool check);
+
+    // FolderTreeCtrl.Refresh.cpp: F5. The owner is told that sizes are old,
+    // the drives and every expanded folder are listed again (new ones in,
+    // vanished ones out with all below them), the marks' rules applied to
+    // each changed parent, and the selection told anew. Expansion, caret
+    // and scroll stay.
+    void Refresh();
+
+    // FolderTreeCtrl.StartFolders.cpp: ticks each folder named (as on a
+    // command line: relative, with forward slashes, extended-length) as a
+    // press on its box would, its ancestors listed and opened, the first
+    // scrolled into view. Returns at once: each folder is found one level
+    // per listing arrival, and the names of those that have no item in the
+    // tree are handed to the notice once, when every name is resolved.
+    using MissingFoldersNotice = std::function<void(const std::vector<CString>& missing)>;
+    void TickFolders(const std::vector<CString>& folders, MissingFoldersNotice notice);
+    bool IsResolvingStartFolders() const { return m_startFolders.IsResolving(); }
+
+    // Read-only views of the marks and the record of items.
+    const FolderSelection& Selection() const { return m_selection; }
+    bool IsChecked(HTREEITEM item) const { return m_selection.IsChecked(item); }
+    bool IsBold(HTREEITEM item) const { return m_selection.IsBold(item); }
+
+private:
+    // FolderTreeCtrl.cpp: the listing threads are told where to post.
+    void OnSubclassed() override;
+
+    // FolderTreeCtrl.Events.cpp: the events raised, each only when set.
+    void RaiseSelectionChanging() const;
+    void RaiseSelectionChanged(SelectionCause cause) const;
+    void RaiseRefresh() const;
+    void RaiseItemPressed() const;
+
+    // FolderTreeCtrl.Population.cpp.
+    const ItemIndex& Items() const { return m_selection.Items(); }
+    HTREEITEM InsertChildItem(HTREEITEM parent, const CString& text, int image, int selectedImage,
+                              bool hasSubfolders, HTREEITEM after = TVI_LAST);
+    // Deletes the item with everything below it, from the control and the record.
+    void DeleteChildItem(HTREEITEM item);
+    // Expands or collapses an item the tree has just listed, so the
+    // expansion's notification does not list it again.
+    void ExpandWithoutRelisting(HTREEITEM item, UINT code);
+    // Redrawing off while it lives; scopes nest, and the last one to end
+    // turns it back on and repaints.
+    class RedrawPause {
+    public:
+        explicit RedrawPause(CFolderTreeCtrl& tree);
+        ~RedrawPause();
+        RedrawPause(const RedrawPause&) = delete;
+        RedrawPause& operator=(const RedrawPause&) = delete;
+
+    private:
+        CFolderTreeCtrl& m_tree;
+    };
+
+    // FolderTreeCtrl.Listings.cpp. ListChildren asks for a listing (or
+    // joins the one on its way; dropVanished: children it no longer holds
+    // are deleted) and waits up to waitMs; true when the children are in.
+    bool ListChildren(HTREEITEM item, DWORD waitMs, bool dropVanished);
+    void ApplyListing(const FolderListing& listing);
+    void ApplyDriveFacts(HTREEITEM drive, const DriveFacts& facts, bool wantOpen);
+    // Waits, up to ms for all of them together, for the listings on their
+    // way of these items.
+    void WaitForListings(const std::vector<HTREEITEM>& items, DWORD ms, bool dropVanished);
+    // Expands or collapses as asked; an item still being listed with nothing
+    // to show yet keeps the wish and opens when its children arrive.
+    void ChangeExpansion(HTREEITEM item, UINT code);
+    LRESULT OnOpenListed(WPARAM, LPARAM item);
+    LRESULT OnSetCursor(WPARAM, LPARAM);
+
+    // FolderTreeCtrl.Selection.cpp. The selection change's first step, for
+    // presses, keys and the menu: the item becomes the caret, takes the
+    // focus and is listed again, and the owner is told of the press. The
+    // listing is waited for up to listingWaitMs; what comes later goes in
+    // when it arrives.
+    void MakeCaretAndRelist(HTREEITEM item, DWORD listingWaitMs = kListingWaitMs);
+    void MarkSubtreeOutOfSight(HTREEITEM item, bool check);
+
+    // FolderTreeCtrl.StartFolders.cpp: the resolver's steps carried out,
+    // and asked again while they list levels.
+    void CarryOut(StartFolderSteps steps);
+
+    // FolderTreeCtrl.Menu.cpp: the context menu and its commands.
+    void OnRButtonDown(UINT flags, POINT point);
+    void OnContextMenu(HWND window, POINT screenPoint);
+    void ShowContextMenu(HTREEITEM item, POINT point);
+    void ShowCaretMenu();
+    DWORD MenuListingWaitMs(HTREEITEM item) const;
+    void AppendListedFolders(const std::vector<HTREEITEM>& checked);
+    // The menu sends its commands by position (WM_MENUCOMMAND).
+    LRESULT OnMenuCommandByPosition(WPARAM position, LPARAM menu);
+    // Display Folder, Select and Deselect, for the caret item.
+    void OnMenuCommand(UINT id);
+
+    // FolderTreeCtrl.Input.cpp: presses, double-clicks, keys, the control's
+    // notifications and the listing threads' arrivals.
+    void OnLButtonDown(UINT flags, POINT point);
+    void OnLButtonDblClk(UINT flags, POINT point);
+    void LeftPress(POINT point, UINT expandCode);
+    void OnKeyDown(UINT key, UINT repeatCount, UINT flags);
+    void OnChar(UINT character, UINT repeatCount, UINT flags);
+    void OnKeyUp(UINT key, UINT repeatCount, UINT flags);
+    void OnSysKeyDown(UINT key, UINT repeatCount, UINT flags);
+    void OnSysKeyUp(UINT key, UINT repeatCount, UINT flags);
+    void OnItemExpanding(NMHDR* header, LRESULT* result);
+    void OnItemChanging(NMHDR* header, LRESULT* result);
+    LRESULT OnToggleItem(WPARAM, LPARAM item);
+    LRESULT OnListingReady(WPARAM, LPARAM);
+
+    TreeImages m_images;
+    StateBitMarks m_marks{*this};
+    FolderSelection m_selection{m_marks};
+    ListingTracker m_listings;
+    int m_redrawPauses = 0;
+    // Set while the tree expands an item it has just listed.
+    bool m_expandingWithoutRelisting = false;
+    // Set from Shift+F10 until its F10 is released or another key is pressed.
+    bool m_swallowF10Release = false;
+    StartFolders m_startFolders;
+    MissingFoldersNotice m_missingFoldersNotice;
+    // The context menu last shown, the items its listed entries stand for
+    // and the position of the first of them.
+    CMenu m_contextMenu;
+    std::vector<HTREEITEM> m_menuListed;
+    size_t m_menuListedFrom = 0;
+};
+
+inline bool IsExpanded(const CTreeCtrl& tree, HTREEITEM item)
+{
+    return (tree.GetItemState(item, TVIS_EXPANDED) & TVIS_EXPANDED) != 0;
+}
+
+// The pointer over the window changes at once, not at the mouse's next move.
+void ShowCursorChange(HWND window);
+
+// Posted to the tree for a check mark the control tried to change: the same
+// change, made as a press on the item's box would make it.
+constexpr UINT WM_APP_TOGGLE_ITEM = WM_APP + 1;
+
+// Posted to the tree by a listing thread when a listing is ready.
+constexpr UINT WM_APP_LISTING_READY = WM_APP + 3;
+
+// Posted to the tree itself to open an item whose children have just come.
+constexpr UINT WM_APP_OPEN_LISTED = WM_APP + 4;
