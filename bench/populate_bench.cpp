@@ -12,6 +12,7 @@
 #include "bench/BenchWindow.h"
 #include "framework/DirectoryListing.h"
 #include "framework/FolderAccess.h"
+#include "framework/UniqueHandle.h"
 #include "tree/control/FolderTreeCtrl.h"
 
 #include <commctrl.h>
@@ -88,19 +89,18 @@ class StallMeter {
 public:
     explicit StallMeter(HWND window) : m_window(window)
     {
-        m_thread = CreateThread(nullptr, 0, &StallMeter::Main, this, 0, nullptr);
+        m_thread.reset(CreateThread(nullptr, 0, &StallMeter::Main, this, 0, nullptr));
         // Its own wait for the processor is not the window's stall.
-        SetThreadPriority(m_thread, THREAD_PRIORITY_TIME_CRITICAL);
+        SetThreadPriority(m_thread.get(), THREAD_PRIORITY_TIME_CRITICAL);
     }
     ~StallMeter()
     {
         m_stop = true;
-        while (WaitForSingleObject(m_thread, 10) == WAIT_TIMEOUT) {
+        while (WaitForSingleObject(m_thread.get(), 10) == WAIT_TIMEOUT) {
             MSG message;
             while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
                 DispatchMessageW(&message);
         }
-        CloseHandle(m_thread);
     }
     double Longest() const { return m_longest; }
 
@@ -119,7 +119,7 @@ private:
     }
 
     HWND m_window;
-    HANDLE m_thread = nullptr;
+    UniqueKernelHandle m_thread;
     std::atomic<bool> m_stop{false};
     std::atomic<double> m_longest{0};
 };

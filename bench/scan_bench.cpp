@@ -5,6 +5,7 @@
 // Prints seconds, entries per second and ratios; the native du baseline is
 // timed by scripts/bench around this program.
 #include "bench/BenchTiming.h"
+#include "framework/UniqueHandle.h"
 #include "size/engine/SizeEngine.h"
 
 #include <windows.h>
@@ -34,8 +35,8 @@ HANDLE OpenListing(const std::wstring& pattern, WIN32_FIND_DATAW& entry, bool ba
 void BareWalk(const std::wstring& prefix, BareResult& result, bool basicLargeFetch = false)
 {
     WIN32_FIND_DATAW entry;
-    HANDLE search = OpenListing(prefix + L"*", entry, basicLargeFetch);
-    if (search == INVALID_HANDLE_VALUE)
+    const UniqueFindHandle search(OpenListing(prefix + L"*", entry, basicLargeFetch));
+    if (!search)
         return;
     do {
         ++result.entries;
@@ -46,8 +47,7 @@ void BareWalk(const std::wstring& prefix, BareResult& result, bool basicLargeFet
             BareWalk(prefix + name + L"\\", result, basicLargeFetch);
         else
             result.bytes += (static_cast<uint64_t>(entry.nFileSizeHigh) << 32) | entry.nFileSizeLow;
-    } while (FindNextFileW(search, &entry));
-    FindClose(search);
+    } while (FindNextFileW(search.get(), &entry));
 }
 
 
@@ -84,30 +84,30 @@ bool PeakWorkingSet(const std::wstring& root, int threads, unsigned long long& p
     GetModuleFileNameW(nullptr, self, MAX_PATH);
     std::wstring command = L"\"" + std::wstring(self) + L"\" \"" + root + L"\\\" --walk-once " + std::to_wstring(threads);
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE readEnd = nullptr, writeEnd = nullptr;
-    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0))
+    HANDLE readPipe = nullptr, writePipe = nullptr;
+    if (!CreatePipe(&readPipe, &writePipe, &inherit, 0))
         return false;
-    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    const UniqueKernelHandle readEnd(readPipe);
+    UniqueKernelHandle writeEnd(writePipe);
+    SetHandleInformation(readEnd.get(), HANDLE_FLAG_INHERIT, 0);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = writeEnd;
+    startup.hStdOutput = writeEnd.get();
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION process{};
     bool started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
                                   &process);
-    CloseHandle(writeEnd);
+    writeEnd.reset();
     std::string output;
     char buffer[256];
     DWORD read = 0;
-    while (started && ReadFile(readEnd, buffer, sizeof buffer, &read, nullptr) && read)
+    while (started && ReadFile(readEnd.get(), buffer, sizeof buffer, &read, nullptr) && read)
         output.append(buffer, read);
-    CloseHandle(readEnd);
     if (!started)
         return false;
-    WaitForSingleObject(process.hProcess, INFINITE);
-    CloseHandle(process.hProcess);
-    CloseHandle(process.hThread);
+    const UniqueKernelHandle child(process.hProcess), childThread(process.hThread);
+    WaitForSingleObject(child.get(), INFINITE);
     return std::sscanf(output.c_str(), "PEAK %llu %llu", &peak, &added) == 2;
 }
 

@@ -7,6 +7,7 @@
 // own accounting, and the process's peak working set over the first read),
 // and how soon a read returns once cancelled.
 #include "bench/BenchTiming.h"
+#include "framework/UniqueHandle.h"
 #include "size/engine/FolderChain.h"
 #include "size/walk/FolderWalk.h"
 #include "size/ntfs/NtfsTable.h"
@@ -128,12 +129,11 @@ int wmain(int argc, wchar_t** argv)
     // A read cancelled partway: how long it goes on after the flag.
     std::atomic<bool> cancelPartway{false};
     Canceller canceller{&cancelPartway, static_cast<DWORD>(std::max(1.0, tableSeconds * 1000 / 3)), 0};
-    HANDLE thread = CreateThread(nullptr, 0, &CancelLater, &canceller, 0, nullptr);
+    const UniqueKernelHandle thread(CreateThread(nullptr, 0, &CancelLater, &canceller, 0, nullptr));
     NtfsTable cancelled;
     const TableOutcome outcome = cancelled.Read(volume, cancelPartway, stop);
     const double returnedAt = Now();
-    WaitForSingleObject(thread, INFINITE);
-    CloseHandle(thread);
+    WaitForSingleObject(thread.get(), INFINITE);
 
     std::printf("table: %zu records read and summed in %.4f s (median of %d); %ls = %lld bytes\n", records,
                 tableSeconds, kTries, ntfsFolder.c_str(), counted ? static_cast<long long>(*counted) : -1LL);

@@ -1,5 +1,7 @@
 #include "framework/Dpi.h"
 
+#include "framework/UniqueHandle.h"
+
 namespace {
 
 // Found at run time: Windows 7 and 8 lack both.
@@ -11,10 +13,8 @@ Function User32(const char* name)
 
 UINT SystemDpi()
 {
-    HDC screen = GetDC(nullptr);
-    const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSX) : 0;
-    if (screen)
-        ReleaseDC(nullptr, screen);
+    const UniqueScreenDC screen(GetDC(nullptr));
+    const int dpi = screen ? GetDeviceCaps(screen.get(), LOGPIXELSX) : 0;
     return dpi > 0 ? static_cast<UINT>(dpi) : kDefaultDpi;
 }
 

@@ -4,12 +4,6 @@
 
 #include <windows.h>
 
-struct MenuHandleTraits {
-    using pointer = HMENU;
-    static pointer Invalid() { return nullptr; }
-    static void Close(pointer value) { DestroyMenu(value); }
-};
-
 // Owns one popup menu; destroyed with the object or when another is attached.
 class CMenu {
 public:
@@ -30,5 +24,5 @@ public:
     }
 
 private:
-    UniqueHandle<MenuHandleTraits> m_menu;
+    UniqueMenu m_menu;
 };

@@ -1,7 +1,14 @@
 #pragma once
 
+#ifdef _WIN32
 #include <windows.h>
 
+#include <commctrl.h>
+#else
+#include <cstdlib>
+#endif
+
+#include <cstdint>
 #include <utility>
 
 // Move-only owner of one handle, closed exactly once. Each kind names its
@@ -43,26 +50,40 @@ private:
     pointer m_value = Traits::Invalid();
 };
 
-struct FindHandleTraits {
-    using pointer = HANDLE;
-    static pointer Invalid() { return INVALID_HANDLE_VALUE; }
-    static void Close(pointer value) { FindClose(value); }
-};
+// The catalogue of the program's owners, one line each: what it holds, the
+// value that means none, and what releases it. Nothing else releases a
+// handle by hand. A release named here costs a program nothing (no import)
+// unless it uses that owner.
+#define QUARVEL_HANDLE_OWNER(Name, Type, InvalidValue, Release)                                                   \
+    struct Name##Traits {                                                                                         \
+        using pointer = Type;                                                                                     \
+        static pointer Invalid() { return InvalidValue; }                                                         \
+        static void Close(pointer value) { Release; }                                                             \
+    };                                                                                                            \
+    using Name = UniqueHandle<Name##Traits>
 
-struct KernelHandleTraits {
-    using pointer = HANDLE;
-    static pointer Invalid() { return nullptr; }
-    static void Close(pointer value) { CloseHandle(value); }
-};
-
+#ifdef _WIN32
+// FindFirstFileW's searches.
+QUARVEL_HANDLE_OWNER(UniqueFindHandle, HANDLE, INVALID_HANDLE_VALUE, FindClose(value));
 // CreateFileW's handles, whose failure is INVALID_HANDLE_VALUE.
-struct FileHandleTraits {
-    using pointer = HANDLE;
-    static pointer Invalid() { return INVALID_HANDLE_VALUE; }
-    static void Close(pointer value) { CloseHandle(value); }
-};
+QUARVEL_HANDLE_OWNER(UniqueFileHandle, HANDLE, INVALID_HANDLE_VALUE, CloseHandle(value));
+// Threads, events, processes and other handles that CloseHandle releases.
+QUARVEL_HANDLE_OWNER(UniqueKernelHandle, HANDLE, nullptr, CloseHandle(value));
+// Icons the program made itself (those LoadIconW shares are never destroyed).
+QUARVEL_HANDLE_OWNER(UniqueIcon, HICON, nullptr, DestroyIcon(value));
+QUARVEL_HANDLE_OWNER(UniqueMenu, HMENU, nullptr, DestroyMenu(value));
+// Bitmaps, brushes and the other objects DeleteObject releases.
+QUARVEL_HANDLE_OWNER(UniqueGdiObject, HGDIOBJ, nullptr, DeleteObject(value));
+// A device context made with CreateCompatibleDC.
+QUARVEL_HANDLE_OWNER(UniqueMemoryDC, HDC, nullptr, DeleteDC(value));
+// The screen's device context, GetDC(nullptr).
+QUARVEL_HANDLE_OWNER(UniqueScreenDC, HDC, nullptr, ReleaseDC(nullptr, value));
+QUARVEL_HANDLE_OWNER(UniqueImageList, HIMAGELIST, nullptr, ImageList_Destroy(value));
+// Whole pages from VirtualAlloc, which raw volume reads may land in.
+QUARVEL_HANDLE_OWNER(UniquePages, uint8_t*, nullptr, VirtualFree(value, 0, MEM_RELEASE));
+#else
+// The same pages in the file-table reader's build for Linux (its fuzzer).
+QUARVEL_HANDLE_OWNER(UniquePages, uint8_t*, nullptr, std::free(value));
+#endif
 
-using UniqueFindHandle = UniqueHandle<FindHandleTraits>;
-using UniqueFileHandle = UniqueHandle<FileHandleTraits>;
-// Threads, events, files and other handles that CloseHandle releases.
-using UniqueKernelHandle = UniqueHandle<KernelHandleTraits>;
+#undef QUARVEL_HANDLE_OWNER

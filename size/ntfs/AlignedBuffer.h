@@ -1,11 +1,11 @@
 #pragma once
 
+#include "framework/UniqueHandle.h"
+
 #include <cstddef>
 #include <cstdint>
 
-#ifdef _WIN32
-#include <windows.h>
-#else
+#ifndef _WIN32
 #include <cstdlib>
 #endif
 
@@ -14,18 +14,7 @@
 class AlignedBuffer {
 public:
     explicit AlignedBuffer(size_t bytes) : m_data(Allocate(bytes)), m_size(m_data ? bytes : 0) {}
-    ~AlignedBuffer()
-    {
-#ifdef _WIN32
-        if (m_data)
-            VirtualFree(m_data, 0, MEM_RELEASE);
-#else
-        std::free(m_data);
-#endif
-    }
-    AlignedBuffer(const AlignedBuffer&) = delete;
-    AlignedBuffer& operator=(const AlignedBuffer&) = delete;
-    uint8_t* data() const { return m_data; }
+    uint8_t* data() const { return m_data.get(); }
     size_t size() const { return m_size; }
 
 private:
@@ -40,6 +29,6 @@ private:
 #endif
     }
 
-    uint8_t* m_data;
+    UniquePages m_data;
     size_t m_size;
 };

@@ -11,6 +11,8 @@ import pathlib
 import re
 import sys
 
+from circles import circles
+
 # Folder -> the folders it may include. Order is bottom-up.
 ALLOWED = {
     "framework": {"framework"},
@@ -70,20 +72,8 @@ def main():
             problems.append(f"{CONTROL_HEADER} brings in {name}")
 
     # No circle of includes.
-    state = {}
-
-    def visit(file, path):
-        state[file] = "open"
-        for name in includes.get(file, []):
-            if state.get(name) == "open":
-                problems.append("include circle: " + " -> ".join(path[path.index(name):] + [name]))
-            elif name not in state:
-                visit(name, path + [name])
-        state[file] = "done"
-
-    for file in sorted(includes):
-        if file not in state:
-            visit(file, [file])
+    for circle in circles(includes):
+        problems.append("include circle: " + " -> ".join(circle))
 
     print(f"{len(includes)} files read, {sum(len(v) for v in includes.values())} includes")
     for problem in problems:

@@ -1,6 +1,7 @@
 #include "tests/support/TempTree.h"
 
 #include "framework/DirectoryListing.h"
+#include "framework/UniqueHandle.h"
 
 #include <gtest/gtest.h>
 
@@ -34,14 +35,14 @@ void TempTree::Folder(const std::wstring& relative) const
 
 void TempTree::File(const std::wstring& relative, uint64_t size, DWORD attributes) const
 {
-    HANDLE file = CreateFileW(ExtendedLengthPath(Path(relative)).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, attributes, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE) << GetLastError();
+    const UniqueFileHandle file(
+        CreateFileW(ExtendedLengthPath(Path(relative)).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, attributes, nullptr));
+    ASSERT_TRUE(file) << GetLastError();
     // Setting the end leaves a hole, so a file of gigabytes costs no disk.
     LARGE_INTEGER end;
     end.QuadPart = static_cast<LONGLONG>(size);
-    EXPECT_TRUE(SetFilePointerEx(file, end, nullptr, FILE_BEGIN));
-    EXPECT_TRUE(SetEndOfFile(file));
-    CloseHandle(file);
+    EXPECT_TRUE(SetFilePointerEx(file.get(), end, nullptr, FILE_BEGIN));
+    EXPECT_TRUE(SetEndOfFile(file.get()));
 }
 
 // Iterative, so that a tree nested thousands of levels deep can go too:

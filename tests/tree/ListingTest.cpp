@@ -1,5 +1,6 @@
 #include "TreeWindow.h"
 
+#include "framework/UniqueHandle.h"
 #include "tests/support/TempTree.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,6 @@ namespace {
 class ListingGate {
 public:
     ListingGate() : m_release(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
-    ~ListingGate() { CloseHandle(m_release); }
 
     // Holds this folder from now on, and counts afresh.
     void Hold(const std::wstring& folder)
@@ -28,9 +28,9 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_held = folder;
         m_listings.clear();
-        ResetEvent(m_release);
+        ResetEvent(m_release.get());
     }
-    void Release() { SetEvent(m_release); }
+    void Release() { SetEvent(m_release.get()); }
     int Listings(const std::wstring& folder)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -47,14 +47,14 @@ public:
             held = folder == gate->m_held;
         }
         if (held)
-            WaitForSingleObject(gate->m_release, 60000);
+            WaitForSingleObject(gate->m_release.get(), 60000);
     }
 
 private:
     std::mutex m_mutex;
     std::wstring m_held;
     std::map<std::wstring, int> m_listings;
-    HANDLE m_release;
+    UniqueKernelHandle m_release;
 };
 
 // work ─┬─ alpha ── inner
@@ -77,10 +77,10 @@ DWORD WINAPI AskWindow(LPVOID parameter)
 bool AnswersAnotherThread(HWND window)
 {
     Ask ask{window};
-    HANDLE asker = CreateThread(nullptr, 0, &AskWindow, &ask, 0, nullptr);
-    while (MsgWaitForMultipleObjects(1, &asker, FALSE, 10000, QS_ALLINPUT) == WAIT_OBJECT_0 + 1)
+    const UniqueKernelHandle asker(CreateThread(nullptr, 0, &AskWindow, &ask, 0, nullptr));
+    HANDLE waited = asker.get();
+    while (MsgWaitForMultipleObjects(1, &waited, FALSE, 10000, QS_ALLINPUT) == WAIT_OBJECT_0 + 1)
         PumpMessages();
-    CloseHandle(asker);
     return ask.answered;
 }
 

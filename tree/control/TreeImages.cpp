@@ -1,7 +1,7 @@
 #include "tree/control/TreeImages.h"
 
 #include "framework/Dpi.h"
-#include "framework/Icon.h"
+#include "framework/UniqueHandle.h"
 
 #include <algorithm>
 
@@ -17,20 +17,6 @@ UniqueIcon MakePlaceholderIcon()
         bits = 0xFF;
     return UniqueIcon(CreateIcon(GetModuleHandleW(nullptr), 32, 32, 1, 1, andMask, xorMask));
 }
-
-struct BitmapTraits {
-    using pointer = HBITMAP;
-    static pointer Invalid() { return nullptr; }
-    static void Close(pointer value) { DeleteObject(value); }
-};
-using UniqueBitmap = UniqueHandle<BitmapTraits>;
-
-struct MemoryDcTraits {
-    using pointer = HDC;
-    static pointer Invalid() { return nullptr; }
-    static void Close(pointer value) { DeleteDC(value); }
-};
-using UniqueMemoryDc = UniqueHandle<MemoryDcTraits>;
 
 } // namespace
 
@@ -71,23 +57,25 @@ bool TreeImages::BuildCheckBoxes()
     const int size = m_metrics.checkBoxSize;
     if (!m_checkBoxes.Create(size, size, ILC_COLOR32 | ILC_MASK, 3, 0))
         return false;
-    HDC screen = GetDC(nullptr);
-    UniqueBitmap strip(CreateCompatibleBitmap(screen, size * 3, size));
-    UniqueMemoryDc dc(CreateCompatibleDC(screen));
-    ReleaseDC(nullptr, screen);
+    UniqueGdiObject strip;
+    UniqueMemoryDC dc;
+    {
+        const UniqueScreenDC screen(GetDC(nullptr));
+        strip.reset(CreateCompatibleBitmap(screen.get(), size * 3, size));
+        dc.reset(CreateCompatibleDC(screen.get()));
+    }
     if (!strip || !dc)
         return false;
     // The key color, never drawn by a check box, stands for transparent.
     constexpr COLORREF kKey = RGB(255, 0, 255);
     HGDIOBJ previous = SelectObject(dc.get(), strip.get());
     RECT all{0, 0, size * 3, size};
-    HBRUSH key = CreateSolidBrush(kKey);
-    FillRect(dc.get(), &all, key);
-    DeleteObject(key);
+    const UniqueGdiObject key(CreateSolidBrush(kKey));
+    FillRect(dc.get(), &all, static_cast<HBRUSH>(key.get()));
     RECT unticked{size, 0, size * 2, size};
     DrawFrameControl(dc.get(), &unticked, DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_FLAT);
     RECT ticked{size * 2, 0, size * 3, size};
     DrawFrameControl(dc.get(), &ticked, DFC_BUTTON, DFCS_BUTTONCHECK | DFCS_FLAT | DFCS_CHECKED);
     SelectObject(dc.get(), previous);
-    return m_checkBoxes.AddMasked(strip.get(), kKey) == 0;
+    return m_checkBoxes.AddMasked(static_cast<HBITMAP>(strip.get()), kKey) == 0;
 }
