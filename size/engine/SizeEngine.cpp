@@ -30,6 +30,8 @@ struct CSizeEngine::Run {
     bool useTables = true;
     RunTables tables;
     std::atomic<size_t> tableAnswers{0};
+    // Shared by every run; null when the run keeps none.
+    std::shared_ptr<KeptSubtotals> kept;
 };
 
 CSizeEngine::CSizeEngine() : m_run(std::make_shared<Run>())
@@ -138,6 +140,11 @@ std::vector<SizeEntry> CSizeEngine::GetEntries() const
 void CSizeEngine::SetFolders(const std::vector<CString>& paths)
 {
     DropRun();
+    // After the cancel: a dropped walk keeps nothing past this.
+    std::vector<std::wstring> roots;
+    for (const CString& path : paths)
+        roots.emplace_back(path.GetString(), static_cast<size_t>(path.GetLength()));
+    m_kept->KeepOnlyBelow(roots);
     std::vector<CString> unmatched = paths;
 
     // Keep the entries still listed, in their order, each with its size; each
@@ -164,6 +171,8 @@ void CSizeEngine::SetFolders(const std::vector<CString>& paths)
     run->notice = m_finishedNotice;
     run->noticeContext = m_noticeContext;
     run->useTables = m_useTables;
+    if (m_keepSubtotals)
+        run->kept = m_kept;
     if (StuckRuns() >= kMaxStuckRuns) {
         for (const DroppedRun& dropped : m_dropped) {
             HANDLE copy = nullptr;
@@ -183,6 +192,7 @@ void CSizeEngine::SetFolders(const std::vector<CString>& paths)
 void CSizeEngine::ForgetSizes()
 {
     DropRun();
+    m_kept->Clear();
     for (SizeEntry& entry : m_entries) {
         entry.measured = false;
         entry.size = 0;
@@ -194,6 +204,7 @@ void CSizeEngine::ScanFolder(CString path)
     m_run->walkThreads = m_walkThreads;
     m_run->hook = m_walkHook;
     m_run->useTables = m_useTables;
+    m_run->kept = m_keepSubtotals ? m_kept : nullptr;
     Walk(*m_run, path);
 }
 
@@ -210,11 +221,12 @@ void CSizeEngine::Walk(Run& run, const CString& path)
                 AddSaturating(run.total, *total);
                 ++run.tableAnswers;
                 ReportTableAnswer(folder);
+                KeepTableAnswer(run, folder, *total);
                 return;
             }
         }
     }
-    FolderWalk walk(run.cancel, run.total, run.hook, &run.threads);
+    FolderWalk walk(run.cancel, run.total, run.hook, &run.threads, run.kept.get());
     const uint64_t start = run.total;
     std::optional<TableRace> race;
     if (letter && !run.tables.Refused(letter))
@@ -228,7 +240,15 @@ void CSizeEngine::Walk(Run& run, const CString& path)
         run.total = SaturatingAdd(start, *total);
         ++run.tableAnswers;
         ReportTableAnswer(folder);
+        KeepTableAnswer(run, folder, *total);
     }
+}
+
+// A table's total has no counts of files and folders.
+void CSizeEngine::KeepTableAnswer(Run& run, const std::wstring& folder, uint64_t total)
+{
+    if (run.kept)
+        run.kept->Keep(folder, FolderFigures{total, 0, 0, false}, run.cancel);
 }
 
 DWORD WINAPI CSizeEngine::WorkerMain(LPVOID parameter)
@@ -265,7 +285,14 @@ void CSizeEngine::MeasureEntries(Run& run)
             return;
         if (!entry.active)
             continue;
-        if (!entry.measured) {
+        FolderFigures kept;
+        if (!entry.measured && run.kept && run.kept->Find(entry.path.GetString(), kept)) {
+            // Finished below a folder selected before: a lookup, no walk.
+            AddSaturating(run.total, kept.bytes);
+            std::lock_guard<std::mutex> lock(run.results);
+            entry.measured = true;
+            entry.size = kept.bytes;
+        } else if (!entry.measured) {
             uint64_t start = run.total;
             Walk(run, entry.path);
             if (run.cancel)

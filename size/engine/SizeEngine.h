@@ -4,10 +4,13 @@
 #include "framework/UniqueHandle.h"
 #include "size/walk/FolderWalk.h"
 #include "size/engine/SizeEntry.h"
+#include "size/walk/KeptSubtotals.h"
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 static_assert(std::atomic<uint64_t>::is_always_lock_free, "the running total must be one 64-bit unit");
@@ -33,7 +36,8 @@ constexpr DWORD kWalkShutdownWaitMs = 500;
 // and end when their call returns, and what they add then goes nowhere.
 // A run hands its finished sizes back under a lock of its own, and the
 // cache takes them when the run is dropped, so it keeps only sizes that a
-// run finished while its folder was selected.
+// run finished while its folder was selected. The subtotals of the folders
+// below are kept as the walks finish them, and pruned to the selection.
 class CSizeEngine {
 public:
     CSizeEngine();
@@ -107,6 +111,17 @@ public:
     // Folders of the current run whose total came from a file table.
     size_t FoldersFromTables() const;
 
+    // What a walk counted below a folder of the selection: every folder it
+    // finished is kept while it stays at or below a selected folder, until
+    // ForgetSizes, and a later run takes it instead of walking it again.
+    bool FiguresOf(const CString& folder, FolderFigures& figures) const
+    {
+        return m_kept->Find(std::wstring_view(folder.GetString(), static_cast<size_t>(folder.GetLength())), figures);
+    }
+    const KeptSubtotals& Subtotals() const { return *m_kept; }
+    // Whether the runs started from now on keep subtotals (on).
+    void SetKeepSubtotals(bool keep) { m_keepSubtotals = keep; }
+
 private:
     struct Run;
     struct DroppedRun {
@@ -117,11 +132,13 @@ private:
     static void WaitForTurn(Run& run);
     static void MeasureEntries(Run& run);
     static void Walk(Run& run, const CString& path);
+    static void KeepTableAnswer(Run& run, const std::wstring& folder, uint64_t total);
     // The current run's finished sizes into the cache (once), then its cancel.
     void DropRun();
     void ForgetEndedRuns();
 
     std::vector<SizeEntry> m_entries;
+    std::shared_ptr<KeptSubtotals> m_kept = std::make_shared<KeptSubtotals>();
     std::shared_ptr<Run> m_run;
     UniqueKernelHandle m_worker;
     std::vector<DroppedRun> m_dropped;
@@ -132,4 +149,5 @@ private:
     DWORD m_cancelledAt = 0;
     bool m_cancelled = false;
     bool m_useTables = true;
+    bool m_keepSubtotals = true;
 };

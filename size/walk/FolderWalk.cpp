@@ -10,11 +10,22 @@
 
 namespace {
 
-// One folder being listed, and where its prefix ends in the thread's path.
+// One folder being listed, where its prefix ends in the thread's path, and
+// what its own files and kept subfolders hold, for its subtotal.
+template <typename Node>
 struct Level {
     DirectoryListing listing;
     size_t prefixLength = 0;
+    std::shared_ptr<Node> node;
+    uint64_t bytes = 0;
+    uint32_t files = 0;
+    uint32_t folders = 0;
 };
+
+uint32_t SaturatingCount(uint64_t count)
+{
+    return count > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(count);
+}
 
 // Basic info and a large fetch: no short names, more entries per call. The
 // listings use extended-length paths, so folders past MAX_PATH are counted
@@ -35,7 +46,7 @@ void FolderWalk::Run(const std::wstring& root, int threads)
     std::wstring prefix = root;
     if (prefix.empty() || prefix.back() != L'\\')
         prefix += L'\\';
-    m_pending.assign(1, prefix);
+    m_pending.assign(1, Pending{prefix, OpenNode(nullptr, prefix)});
     m_busy = 0;
     m_over = false;
     m_helpersWanted = threads - 1;
@@ -76,14 +87,14 @@ void FolderWalk::Walker()
     if (m_threads)
         member.emplace(*m_threads);
     const Wow64RedirectionOff redirectionOff;
-    std::wstring folder;
-    while (Take(folder)) {
-        WalkFrom(std::move(folder));
+    Pending pending;
+    while (Take(pending)) {
+        WalkFrom(std::move(pending.folder), std::move(pending.node));
         Finish();
     }
 }
 
-bool FolderWalk::Take(std::wstring& folder)
+bool FolderWalk::Take(Pending& pending)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     ++m_waiting;
@@ -91,21 +102,21 @@ bool FolderWalk::Take(std::wstring& folder)
     --m_waiting;
     if (m_over)
         return false;
-    folder = std::move(m_pending.back());
+    pending = std::move(m_pending.back());
     m_pending.pop_back();
     ++m_busy;
     return true;
 }
 
 // A folder is handed over only to a thread that waits for one.
-bool FolderWalk::Share(const std::wstring& folder)
+bool FolderWalk::Share(const std::wstring& folder, const std::shared_ptr<Node>& node)
 {
     if (m_waiting.load(std::memory_order_relaxed) == 0)
         return false;
     std::lock_guard<std::mutex> lock(m_mutex);
     if (static_cast<int>(m_pending.size()) >= m_waiting.load())
         return false;
-    m_pending.push_back(folder);
+    m_pending.push_back(Pending{folder, node});
     m_changed.notify_one();
     return true;
 }
@@ -139,7 +150,41 @@ bool FolderWalk::OpenListing(DirectoryListing& listing, const std::wstring& fold
     return !Stopped() && listing.Open(folder, kListingFlags);
 }
 
-void FolderWalk::WalkFrom(std::wstring prefix)
+// Nodes exist only for a walk that keeps subtotals.
+std::shared_ptr<FolderWalk::Node> FolderWalk::OpenNode(const std::shared_ptr<Node>& parent,
+                                                       const std::wstring& path) const
+{
+    if (!m_kept)
+        return nullptr;
+    auto node = std::make_shared<Node>();
+    node->parent = parent;
+    node->path = path;
+    if (parent)
+        parent->open.fetch_add(1);
+    return node;
+}
+
+// A folder whose last part closed is finished: kept, and added to its
+// parent. A walk that stops leaves its open folders unfinished, so only
+// whole subtotals are ever kept.
+void FolderWalk::CloseNode(std::shared_ptr<Node> node)
+{
+    while (node && node->open.fetch_sub(1) == 1) {
+        if (Stopped())
+            return;
+        const FolderFigures figures{node->bytes.load(), node->files.load(), node->folders.load()};
+        m_kept->Keep(node->path, figures, m_cancel);
+        std::shared_ptr<Node> parent = std::move(node->parent);
+        if (parent) {
+            AddSaturating(parent->bytes, figures.bytes);
+            parent->files.fetch_add(figures.files);
+            parent->folders.fetch_add(figures.folders + 1);
+        }
+        node = std::move(parent);
+    }
+}
+
+void FolderWalk::WalkFrom(std::wstring prefix, std::shared_ptr<Node> node)
 {
     uint64_t sum = 0;
     uint64_t files = 0;
@@ -151,15 +196,31 @@ void FolderWalk::WalkFrom(std::wstring prefix)
         sum = 0;
         files = 0;
     };
+    using WalkLevel = Level<Node>;
+    // The level's own figures go to its folder, which then closes its part.
+    auto closeLevel = [&](WalkLevel& level) {
+        if (!level.node)
+            return;
+        AddSaturating(level.node->bytes, level.bytes);
+        level.node->files.fetch_add(level.files);
+        level.node->folders.fetch_add(level.folders);
+        CloseNode(std::move(level.node));
+    };
 
-    std::vector<Level> levels(1);
-    if (!OpenListing(levels.back().listing, prefix))
+    std::vector<WalkLevel> levels(1);
+    levels.back().node = std::move(node);
+    if (!OpenListing(levels.back().listing, prefix)) {
+        if (!Stopped())
+            closeLevel(levels.back());
         return;
+    }
     levels.back().prefixLength = prefix.size();
 
     while (!levels.empty()) {
         const WIN32_FIND_DATAW* entry = levels.back().listing.Next();
         if (!entry) {
+            if (!Stopped())
+                closeLevel(levels.back());
             levels.pop_back();
             flush();
             continue;
@@ -167,11 +228,14 @@ void FolderWalk::WalkFrom(std::wstring prefix)
         if (Stopped())
             break;
         NoticeIfLong();
+        WalkLevel& level = levels.back();
         switch (WalkStepOf(*entry)) {
         case WalkStep::PassOver:
             continue;
         case WalkStep::Add:
             sum = SaturatingAdd(sum, DataLength(*entry));
+            level.bytes = SaturatingAdd(level.bytes, DataLength(*entry));
+            ++level.files;
             // A folder of many files still shows the total climbing.
             if (++files == kFilesPerFlush)
                 flush();
@@ -179,19 +243,33 @@ void FolderWalk::WalkFrom(std::wstring prefix)
         case WalkStep::Enter:
             break;
         }
+        prefix.resize(level.prefixLength);
+        prefix += entry->cFileName;
+        prefix += L'\\';
+        // A folder finished before is taken as it was kept.
+        FolderFigures kept;
+        if (m_kept && m_kept->Find(prefix, kept)) {
+            sum = SaturatingAdd(sum, kept.bytes);
+            files += kept.files;
+            level.bytes = SaturatingAdd(level.bytes, kept.bytes);
+            level.files = SaturatingCount(uint64_t{level.files} + kept.files);
+            level.folders = SaturatingCount(uint64_t{level.folders} + kept.folders + 1);
+            continue;
+        }
         // Only the first thread walks before the helpers exist, so only it
         // starts them.
         if (m_helpersWanted > 0)
             StartHelpers();
-        prefix.resize(levels.back().prefixLength);
-        prefix += entry->cFileName;
-        prefix += L'\\';
-        if (Share(prefix))
+        std::shared_ptr<Node> child = OpenNode(level.node, prefix);
+        if (Share(prefix, child))
             continue;
-        Level child;
-        if (OpenListing(child.listing, prefix)) {
-            child.prefixLength = prefix.size();
-            levels.push_back(std::move(child));
+        WalkLevel next;
+        next.node = std::move(child);
+        if (OpenListing(next.listing, prefix)) {
+            next.prefixLength = prefix.size();
+            levels.push_back(std::move(next));
+        } else if (!Stopped()) {
+            closeLevel(next);
         }
     }
     flush();

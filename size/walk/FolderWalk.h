@@ -2,12 +2,14 @@
 
 #include "framework/CancellableThreads.h"
 #include "framework/UniqueHandle.h"
+#include "size/walk/KeptSubtotals.h"
 
 #include <windows.h>
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -41,9 +43,11 @@ class FolderWalk {
 public:
     // Every thread of the walk joins threads (when given) while it walks, so
     // that a cancel can ask its blocked calls to end.
+    // With kept subtotals (when given), each folder the walk finishes is
+    // kept there, and a folder kept before is taken from there, not walked.
     FolderWalk(const std::atomic<bool>& cancel, std::atomic<uint64_t>& total, WalkHook hook = {},
-               CancellableThreads* threads = nullptr)
-        : m_cancel(cancel), m_total(total), m_hook(hook), m_threads(threads)
+               CancellableThreads* threads = nullptr, KeptSubtotals* kept = nullptr)
+        : m_cancel(cancel), m_total(total), m_hook(hook), m_threads(threads), m_kept(kept)
     {
     }
     FolderWalk(const FolderWalk&) = delete;
@@ -79,12 +83,30 @@ public:
     }
 
 private:
+    // A folder on its way through the walk, for its subtotal: what its
+    // files and its finished subfolders hold, and how many of its parts (its
+    // own listing, each subfolder) are still open. The last part to close,
+    // on whichever thread, finishes it and adds it to its parent.
+    struct Node {
+        std::shared_ptr<Node> parent;
+        std::wstring path;
+        std::atomic<uint64_t> bytes{0};
+        std::atomic<uint32_t> files{0};
+        std::atomic<uint32_t> folders{0};
+        std::atomic<int> open{1};
+    };
+    struct Pending {
+        std::wstring folder;
+        std::shared_ptr<Node> node;
+    };
     static DWORD WINAPI HelperMain(LPVOID walk);
     void Walker();
-    bool Take(std::wstring& folder);
-    bool Share(const std::wstring& folder);
+    bool Take(Pending& pending);
+    bool Share(const std::wstring& folder, const std::shared_ptr<Node>& node);
     void Finish();
-    void WalkFrom(std::wstring prefix);
+    void WalkFrom(std::wstring prefix, std::shared_ptr<Node> node);
+    std::shared_ptr<Node> OpenNode(const std::shared_ptr<Node>& parent, const std::wstring& path) const;
+    void CloseNode(std::shared_ptr<Node> node);
     void StartHelpers();
     bool OpenListing(DirectoryListing& listing, const std::wstring& folder);
     void NoticeIfLong();
@@ -93,6 +115,7 @@ private:
     std::atomic<uint64_t>& m_total;
     const WalkHook m_hook;
     CancellableThreads* const m_threads;
+    KeptSubtotals* const m_kept;
     std::atomic<uint64_t> m_files{0};
     std::atomic<bool> m_stop{false};
     DWORD m_startedAt = 0;
@@ -103,7 +126,7 @@ private:
 
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::vector<std::wstring> m_pending;
+    std::vector<Pending> m_pending;
     int m_busy = 0;
     bool m_over = false;
     // Threads waiting for a folder; read without the lock, so that a busy

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -313,6 +316,138 @@ TEST_F(HeldWalkTest, DestroyingTheEngineDuringAHeldWalkReturnsWhileTheCallStaysH
     ASSERT_TRUE(gate.WaitUntilHeld(1));
     held.reset();
     EXPECT_EQ(gate.Held(), 1) << "the engine's end waited for the held call";
+}
+
+} // namespace
+
+namespace {
+
+// Counts every listing of each folder, and holds the first listing of one
+// folder until released.
+class CountingGate {
+public:
+    CountingGate() : m_reached(CreateEventW(nullptr, TRUE, FALSE, nullptr)), m_release(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+    ~CountingGate() { Release(); }
+    void HoldFirst(const std::wstring& folder) { m_held = folder; }
+    WalkHook Hook() { return WalkHook{&CountingGate::Call, this}; }
+    bool WaitUntilReached() const { return WaitForSingleObject(m_reached.get(), kRunTimeoutMs) == WAIT_OBJECT_0; }
+    void Release() { SetEvent(m_release.get()); }
+    std::map<std::wstring, int> Listings()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_listings;
+    }
+
+private:
+    static void Call(const std::wstring& folder, void* context)
+    {
+        auto* gate = static_cast<CountingGate*>(context);
+        bool hold = false;
+        {
+            std::lock_guard<std::mutex> lock(gate->m_mutex);
+            hold = ++gate->m_listings[folder] == 1 && folder == gate->m_held;
+        }
+        if (hold) {
+            SetEvent(gate->m_reached.get());
+            WaitForSingleObject(gate->m_release.get(), kRunTimeoutMs);
+        }
+    }
+
+    UniqueKernelHandle m_reached, m_release;
+    std::wstring m_held;
+    std::mutex m_mutex;
+    std::map<std::wstring, int> m_listings;
+};
+
+// Big holds ten subfolders of two levels each. A second tick while Big is
+// walked drops that run, but what it finished is kept: the new run lists
+// only Big itself and the folders still open, each once more.
+class SecondTickTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        tree.Folder(L"Big");
+        for (int folder = 0; folder < 10; ++folder) {
+            const std::wstring name = L"Big\\s" + std::to_wstring(folder);
+            tree.Folder(name);
+            tree.Folder(name + L"\\inner");
+            tree.File(name + L"\\f.bin", 100);
+            tree.File(name + L"\\inner\\g.bin", 10);
+        }
+        tree.Folder(L"Small");
+        tree.File(L"Small\\s.bin", 7);
+        engine.SetWalkThreads(1);
+        engine.SetWalkHook(gate.Hook());
+    }
+    void TearDown() override
+    {
+        gate.Release();
+        ASSERT_TRUE(engine.WaitForWorker(kRunTimeoutMs));
+    }
+
+    TempTree tree;
+    CountingGate gate;
+    CSizeEngine engine;
+};
+
+TEST_F(SecondTickTest, ANewTickDuringAWalkWalksNoFinishedFolderAgain)
+{
+    const std::wstring big = tree.Path(L"Big\\"), small = tree.Path(L"Small\\");
+    const std::wstring held = tree.Path(L"Big\\s5\\inner\\");
+    gate.HoldFirst(held);
+    engine.SetFolders({Str(big)});
+    ASSERT_TRUE(gate.WaitUntilReached());
+    engine.SetFolders({Str(big), Str(small)});
+    gate.Release();
+    ASSERT_TRUE(engine.WaitForWorker(kRunTimeoutMs));
+    EXPECT_EQ(engine.GetTotal(), 1100u + 7u);
+
+    // Open when the tick came: Big, s5 and the held folder; every other
+    // folder was listed once, by the first run or the second.
+    const std::wstring open[] = {big, tree.Path(L"Big\\s5\\"), held};
+    int listedTwice = 0;
+    for (const auto& [folder, count] : gate.Listings()) {
+        const bool wasOpen = std::find(std::begin(open), std::end(open), folder) != std::end(open);
+        EXPECT_EQ(count, wasOpen ? 2 : 1) << testing::PrintToString(folder);
+        listedTwice += count == 2;
+    }
+    EXPECT_EQ(listedTwice, 3);
+    EXPECT_EQ(gate.Listings().size(), 1u + 10 * 2 + 1);
+
+    // Each subfolder's figure, as the walks kept it.
+    FolderFigures figures;
+    ASSERT_TRUE(engine.FiguresOf(Str(tree.Path(L"Big\\s3\\")), figures));
+    EXPECT_EQ(figures.bytes, 110u);
+    EXPECT_EQ(figures.files, 2u);
+    EXPECT_EQ(figures.folders, 1u);
+    ASSERT_TRUE(engine.FiguresOf(Str(big), figures));
+    EXPECT_EQ(figures.bytes, 1100u);
+    EXPECT_EQ(figures.folders, 20u);
+}
+
+// A subtotal lives while its folder stays at or below a selected one, and
+// goes on F5; a subfolder of a measured folder, ticked on its own, is a
+// lookup.
+TEST_F(SecondTickTest, SubtotalsFollowTheSelectionAndGoOnF5)
+{
+    const std::wstring big = tree.Path(L"Big\\"), s3 = tree.Path(L"Big\\s3\\");
+    engine.SetFolders({Str(big)});
+    ASSERT_TRUE(engine.WaitForWorker(kRunTimeoutMs));
+    const int listingsOfS3 = gate.Listings()[s3];
+    engine.SetFolders({Str(s3), Str(tree.Path(L"Big\\s4\\"))});
+    ASSERT_TRUE(engine.WaitForWorker(kRunTimeoutMs));
+    EXPECT_EQ(engine.GetTotal(), 220u);
+    EXPECT_EQ(gate.Listings()[s3], listingsOfS3) << "a kept subfolder was walked again";
+    FolderFigures figures;
+    EXPECT_FALSE(engine.FiguresOf(Str(big), figures)) << "Big left the selection";
+    EXPECT_FALSE(engine.FiguresOf(Str(tree.Path(L"Big\\s5\\")), figures));
+    EXPECT_TRUE(engine.FiguresOf(Str(tree.Path(L"Big\\s3\\inner\\")), figures));
+
+    engine.ForgetSizes();
+    EXPECT_FALSE(engine.FiguresOf(Str(s3), figures));
+    engine.SetFolders({Str(s3), Str(tree.Path(L"Big\\s4\\"))});
+    ASSERT_TRUE(engine.WaitForWorker(kRunTimeoutMs));
+    EXPECT_EQ(gate.Listings()[s3], listingsOfS3 + 1) << "F5 walks it again";
 }
 
 } // namespace
