@@ -1,5 +1,8 @@
 #include "app/SelectionStatus.h"
 
+#include "framework/Clipboard.h"
+#include "status/SelectionReport.h"
+
 #include <utility>
 
 // A timer of the owner's, beside the one that follows the running total.
@@ -28,15 +31,58 @@ void SelectionStatus::Follow(CFolderTreeCtrl& tree)
         else
             m_session.HandOff(std::move(topmost));
         FollowHeldStatus();
+        RedrawIfSizesChanged();
     };
     tree.onRefresh = [this] { m_session.ForgetSizes(); };
     tree.onItemPressed = [this] { Update(); };
+    tree.onCopy = [this] { CopySelection(); };
+    tree.noteOfFolder = [this](const CString& path) { return NoteOf(path); };
+    m_tree = &tree;
 }
 
 void SelectionStatus::Update()
 {
     m_session.UpdateStatus();
     FollowHeldStatus();
+    RedrawIfSizesChanged();
+}
+
+void SelectionStatus::RedrawIfSizesChanged()
+{
+    const uint64_t sizes = m_session.Engine().Subtotals().Generation();
+    if (sizes == m_drawnSizes || !m_tree || !m_tree->GetSafeHwnd())
+        return;
+    m_drawnSizes = sizes;
+    m_tree->Invalidate(true);
+}
+
+// At or below a topmost ticked folder; paths end in a backslash.
+bool SelectionStatus::InSelection(const CString& path) const
+{
+    const std::wstring_view folder(path.GetString(), static_cast<size_t>(path.GetLength()));
+    for (const CString& selected : m_session.SelectedPaths()) {
+        if (folder.starts_with(std::wstring_view(selected.GetString(), static_cast<size_t>(selected.GetLength()))))
+            return true;
+    }
+    return false;
+}
+
+FolderNote SelectionStatus::NoteOf(const CString& path) const
+{
+    FolderNote note;
+    FolderFigures figures;
+    if (m_session.Engine().FiguresOf(path, figures)) {
+        note.size = RowSizeText(figures);
+        note.details = FiguresDetailsText(figures);
+    } else if (m_session.Engine().IsCounting() && InSelection(path)) {
+        note.details = kCountingText;
+    }
+    return note;
+}
+
+bool SelectionStatus::CopySelection() const
+{
+    return CopyTextToClipboard(m_owner, SelectionCopyText(m_session));
 }
 
 void SelectionStatus::FollowHeldStatus()

@@ -21,11 +21,18 @@ public:
     // Before the tree is filled: the line, and the window the timer and the
     // engine's notice go to.
     void Attach(HWND owner, CStatic* line);
-    // The tree's events, set so that each new selection is measured.
+    // The tree's events, set so that each new selection is measured, its
+    // folders' sizes shown in their rows and tooltips, and Ctrl+C copies it.
     void Follow(CFolderTreeCtrl& tree);
 
-    // The line refreshed now, and again once a hold-back is over.
+    // The line refreshed now, and again once a hold-back is over; the
+    // tree's rows drawn anew when the sizes known have changed.
     void Update();
+    // What the tree shows of the folder at path: its size once a walk has
+    // finished it, or that the count goes on while it is in the selection.
+    FolderNote NoteOf(const CString& path) const;
+    // The selection on the clipboard, as SelectionCopyText writes it.
+    bool CopySelection() const;
     // The owner's timers: the hold-back's own is stopped; each refreshes
     // the line.
     void OnTimer(UINT_PTR id);
@@ -39,8 +46,12 @@ public:
 
 private:
     void FollowHeldStatus();
+    void RedrawIfSizesChanged();
+    bool InSelection(const CString& path) const;
 
     SelectionSession m_session;
     StaticStatusLine m_line;
     HWND m_owner = nullptr;
+    CFolderTreeCtrl* m_tree = nullptr;
+    uint64_t m_drawnSizes = 0;
 };

@@ -30,14 +30,13 @@ DWORD SelectionSession::HoldBackLeftMs() const
     return spent < kStatusHoldBackMs ? kStatusHoldBackMs - spent : 0;
 }
 
-void SelectionSession::UpdateStatus()
+CString SelectionSession::StatusText() const
 {
-    // The run's state before its total: a run that ends between the two
-    // reads then shows its final figure, still marked as counting until the
-    // finished notice refreshes the line, never a partial one as final.
-    const bool counting = m_engine.IsCounting();
-    if (counting && HoldBackLeftMs() > 0)
-        return;
+    return StatusText(m_engine.IsCounting());
+}
+
+CString SelectionSession::StatusText(bool counting) const
+{
     CString size = FormatSize(m_engine.GetTotal());
     CString format;
     format.LoadString(IDS_STATUS_FORMAT);
@@ -49,6 +48,18 @@ void SelectionSession::UpdateStatus()
         CString line = text;
         text.Format(countingFormat, line.GetString());
     }
+    return text;
+}
+
+void SelectionSession::UpdateStatus()
+{
+    // The run's state before its total: a run that ends between the two
+    // reads then shows its final figure, still marked as counting until the
+    // finished notice refreshes the line, never a partial one as final.
+    const bool counting = m_engine.IsCounting();
+    if (counting && HoldBackLeftMs() > 0)
+        return;
+    const CString text = StatusText(counting);
     if (text == m_lastStatus || !m_sink)
         return;
     m_lastStatus = text;

@@ -46,11 +46,16 @@ public:
     // is not shown for up to kStatusHoldBackMs, so that a walk that ends at
     // once shows its final line without the word flashing before it.
     void UpdateStatus();
+    // The line as it would read now, held back or not: the word "counting…"
+    // after it whenever the figure is not final.
+    CString StatusText() const;
     // How long the line still holds back a run that counts (0 when it shows
     // the run as it is): the owner refreshes it then.
     DWORD HoldBackLeftMs() const;
 
 private:
+    CString StatusText(bool counting) const;
+
     CSizeEngine m_engine;
     std::vector<CString> m_selected;
     CString m_lastStatus;

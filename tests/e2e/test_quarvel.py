@@ -424,6 +424,39 @@ class BeyondTheTicks(QuarvelWindow):
         screenshot("refreshed.png", window("quarvel")["rect"])
 
 
+def x_clipboard():
+    """The X clipboard's text, as another program pasting would take it."""
+    result = subprocess.run(["xclip", "-selection", "clipboard", "-o"], env=driver.ENV, capture_output=True,
+                            timeout=10)
+    return result.stdout.decode("utf-8") if result.returncode == 0 else None
+
+
+def reckon(folder):
+    """Bytes of every file below a folder of the fixture, as Linux counts them."""
+    return sum(os.path.getsize(os.path.join(root, name)) for root, _dirs, files in os.walk(folder) for name in files)
+
+
+class Figures(QuarvelWindow):
+    """Where the space is: the selection copied with Ctrl+C, each folder's
+    size after its name."""
+
+    def test_ctrl_c_copies_each_ticked_folder_and_the_status_line(self):
+        self.expand("K: [Data]")
+        click(self.box("K: [Data]", "Docs")["box"])
+        click(self.box("K: [Data]", "Media")["box"])
+        final = "2 selected folder(s)   1.50 MB"
+        self.assertTrue(settled_status(final), status())
+        xdotool("key", "ctrl+c")
+        fixture = BUILD / "fixtures" / "e2e" / "k"
+        expected = [f"K:\\{name}\\\t{reckon(fixture / name)}\t{driver.format_size(reckon(fixture / name))}"
+                    for name in ("Docs", "Media")] + [final]
+        # Wine hands X the lines with a bare LF; the program's CR LF is the
+        # Windows text it puts on the clipboard.
+        lines = lambda: (x_clipboard() or "").replace("\r\n", "\n").split("\n")
+        wait_for(lambda: lines() == expected, timeout=10)
+        self.assertEqual(lines(), expected)
+
+
 class PendingListing(QuarvelWindow):
     """L:\\Many holds 20,000 folders side by side: its listing, a probe of
     each, takes seconds under Wine, and the window must not wait for it.
@@ -510,6 +543,13 @@ class HighDpi(unittest.TestCase):
                     wait_for(lambda: item(("K: [Data]", "Docs")), timeout=20)
                     time.sleep(1)
                     shot = screenshot(f"dpi-{dpi}.png", window("quarvel")["rect"])
+                    # A ticked folder's size and its subfolders', the drive's free space.
+                    click(item(("K: [Data]", "Docs"))["label"])
+                    wait_for(lambda: item(("K: [Data]", "Docs", "Old")), timeout=20)
+                    click(item(("K: [Data]", "Docs"))["box"])
+                    self.assertTrue(settled_status("1 selected folder(s)   1.50 KB"), status())
+                    time.sleep(0.5)
+                    screenshot(f"sizes-{dpi}.png", window("quarvel")["rect"])
                     metrics = dict(re.findall(r"(\w+)=(\S+)", probe("metrics")[1]))
                     with open(driver.ARTIFACTS / "dpi.txt", "a") as figures:
                         print(f"{dpi} DPI: {metrics} -> {shot}", file=figures)

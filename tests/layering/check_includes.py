@@ -19,7 +19,7 @@ ALLOWED = {
     "size/walk": {"framework", "size/walk"},
     "size/ntfs": {"framework", "size/ntfs", "size/walk"},
     "size/engine": {"framework", "size/walk", "size/ntfs", "size/engine"},
-    "status": {"framework", "res", "size/engine", "status"},
+    "status": {"framework", "res", "size/walk", "size/engine", "status"},
     "tree/listing": {"framework", "size/walk", "tree/listing"},
     "tree/rules": {"framework", "tree/listing", "tree/rules"},
     "tree/control": {"framework", "res", "tree/listing", "tree/rules", "tree/control"},

@@ -26,3 +26,18 @@ void CFolderTreeCtrl::RaiseItemPressed() const
     if (onItemPressed)
         onItemPressed();
 }
+
+void CFolderTreeCtrl::RaiseCopy() const
+{
+    if (onCopy)
+        onCopy();
+}
+
+// A folder the owner knows nothing of, or one without a path, has no note.
+FolderNote CFolderTreeCtrl::NoteOf(HTREEITEM item) const
+{
+    PathBuffer path;
+    if (!noteOfFolder || !m_selection.ItemPath(item, path))
+        return {};
+    return noteOfFolder(CString(path));
+}

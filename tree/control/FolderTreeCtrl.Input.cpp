@@ -61,6 +61,13 @@ void CFolderTreeCtrl::OnKeyDown(UINT key, UINT, UINT flags)
     case VK_F5:
         Refresh();
         return;
+    case 'C':
+        if (GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0) {
+            RaiseCopy();
+            return;
+        }
+        Default();
+        return;
     case VK_MULTIPLY:
         if (caret) {
             MakeCaretAndRelist(caret);

@@ -168,6 +168,8 @@ void CFolderTreeCtrl::ApplyDriveFacts(HTREEITEM drive, const DriveFacts& facts, 
     const CString text = DriveText(letter, facts.label);
     const int image = DriveImage(facts.type, letter);
     SetItem(drive, text, image, image, facts.hasSubfolders ? 1 : 0);
+    if (facts.spaceKnown)
+        m_driveSpace[drive] = DriveSpace{facts.freeBytes, facts.totalBytes};
     m_selection.Items().Rename(drive, text);
     // The drive answers: its first level is listed now, and a press made
     // while its facts were on their way still opens it.

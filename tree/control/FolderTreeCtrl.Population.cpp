@@ -39,6 +39,7 @@ void CFolderTreeCtrl::DeleteChildItem(HTREEITEM item)
 {
     m_listings.ForgetBelow(item, m_selection.Items());
     DeleteItem(item);
+    m_driveSpace.erase(item);
     m_selection.Items().Remove(item);
 }
 

@@ -48,6 +48,9 @@ const MessageMap* CFolderTreeCtrl::GetMessageMap() const
         ON_NOTIFY_REFLECT(TVN_ITEMEXPANDINGA, CFolderTreeCtrl, OnItemExpanding),
         ON_NOTIFY_REFLECT(TVN_ITEMCHANGINGW, CFolderTreeCtrl, OnItemChanging),
         ON_NOTIFY_REFLECT(TVN_ITEMCHANGINGA, CFolderTreeCtrl, OnItemChanging),
+        ON_NOTIFY_REFLECT(TVN_GETINFOTIPW, CFolderTreeCtrl, OnGetInfoTip),
+        ON_NOTIFY_REFLECT(TVN_GETINFOTIPA, CFolderTreeCtrl, OnGetInfoTip),
+        ON_NOTIFY_REFLECT(NM_CUSTOMDRAW, CFolderTreeCtrl, OnCustomDraw),
     };
     static const MessageMap map{CTreeCtrl::GetMessageMap(), entries};
     return &map;

@@ -13,6 +13,7 @@
 #include "tree/rules/StartFolders.h"
 
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 // Menu commands of the tree's context menu.
@@ -39,6 +40,13 @@ constexpr DWORD kFolderTreeStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_HSCROL
 // changes nothing when its folders are the same.
 enum class SelectionCause { Input, Listing };
 
+// What the owner shows of a folder: its size, drawn after its name in grey
+// (empty: nothing drawn), and the lines of its tooltip below its path.
+struct FolderNote {
+    CString size;
+    CString details;
+};
+
 // The check-box tree of drives and folders. It owns the window: input, the
 // menu, the items and their images, and the marks in the items' state bits
 // (StateBitMarks); the rules it carries out are window-free (tree/rules/),
@@ -62,6 +70,11 @@ public:
     std::function<void()> onRefresh;
     // An item was pressed, or chosen by a key or the menu, and became the caret.
     std::function<void()> onItemPressed;
+    // Ctrl+C: the owner copies the selection.
+    std::function<void()> onCopy;
+    // Asked as a folder's row is drawn and its tooltip shown: what the owner
+    // knows of the folder at that path.
+    std::function<FolderNote(const CString& path)> noteOfFolder;
 
     // FolderTreeCtrl.cpp: the window and the message map.
     CFolderTreeCtrl();
@@ -120,6 +133,10 @@ public:
     void TickFolders(const std::vector<CString>& folders, MissingFoldersNotice notice);
     bool IsResolvingStartFolders() const { return m_startFolders.IsResolving(); }
 
+    // FolderTreeCtrl.Figures.cpp: the text a row shows after the item's
+    // name (its size, and a drive's free space); empty when none.
+    CString RowNoteText(HTREEITEM item) const;
+
     // Read-only views of the marks and the record of items.
     const FolderSelection& Selection() const { return m_selection; }
     bool IsChecked(HTREEITEM item) const { return m_selection.IsChecked(item); }
@@ -134,6 +151,8 @@ private:
     void RaiseSelectionChanged(SelectionCause cause) const;
     void RaiseRefresh() const;
     void RaiseItemPressed() const;
+    void RaiseCopy() const;
+    FolderNote NoteOf(HTREEITEM item) const;
 
     // FolderTreeCtrl.Population.cpp.
     const ItemIndex& Items() const { return m_selection.Items(); }
@@ -184,6 +203,12 @@ private:
     // and asked again while they list levels.
     void CarryOut(StartFolderSteps steps);
 
+    // FolderTreeCtrl.Figures.cpp: each row's size after its name (a drive's
+    // free space too) and its tooltip.
+    void OnCustomDraw(NMHDR* header, LRESULT* result);
+    void DrawNoteAfterLabel(const NMTVCUSTOMDRAW& draw);
+    void OnGetInfoTip(NMHDR* header, LRESULT* result);
+
     // FolderTreeCtrl.Menu.cpp: the context menu and its commands.
     void OnRButtonDown(UINT flags, POINT point);
     void OnContextMenu(HWND window, POINT screenPoint);
@@ -222,6 +247,12 @@ private:
     bool m_swallowF10Release = false;
     StartFolders m_startFolders;
     MissingFoldersNotice m_missingFoldersNotice;
+    // The free space and capacity of the drives that told them.
+    struct DriveSpace {
+        uint64_t freeBytes;
+        uint64_t totalBytes;
+    };
+    std::unordered_map<HTREEITEM, DriveSpace> m_driveSpace;
     // The context menu last shown, the items its listed entries stand for
     // and the position of the first of them.
     CMenu m_contextMenu;

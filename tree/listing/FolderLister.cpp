@@ -256,6 +256,12 @@ FolderListing FolderLister::Shared::Describe(const ListingRequest& request)
     wchar_t label[MAX_PATH + 1] = {};
     if (GetVolumeInformationW(request.folder.c_str(), label, MAX_PATH + 1, nullptr, nullptr, nullptr, nullptr, 0))
         facts.label = label;
+    ULARGE_INTEGER freeToUser{}, total{};
+    if (GetDiskFreeSpaceExW(request.folder.c_str(), &freeToUser, &total, nullptr)) {
+        facts.spaceKnown = true;
+        facts.freeBytes = freeToUser.QuadPart;
+        facts.totalBytes = total.QuadPart;
+    }
     {
         const Wow64RedirectionOff redirectionOff;
         facts.hasSubfolders = ProbeFolder(request.folder.c_str()).hasSubfolders;

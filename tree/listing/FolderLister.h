@@ -30,6 +30,10 @@ struct DriveFacts {
     UINT type = DRIVE_UNKNOWN;
     CString label; // empty when the drive has none or could not say
     bool hasSubfolders = false;
+    // The space free to this user, and the drive's capacity, when it says.
+    bool spaceKnown = false;
+    uint64_t freeBytes = 0;
+    uint64_t totalBytes = 0;
 };
 
 // One folder's listing, or one drive's facts, for the item it was asked for.

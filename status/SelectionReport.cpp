@@ -1,0 +1,70 @@
+#include "status/SelectionReport.h"
+
+#include "status/FormatSize.h"
+
+#include <unordered_map>
+
+namespace {
+
+// 3584 as "3,584".
+std::wstring Grouped(uint64_t value)
+{
+    std::wstring digits = std::to_wstring(value);
+    for (size_t at = digits.size(); at > 3; at -= 3)
+        digits.insert(at - 3, 1, L',');
+    return digits;
+}
+
+std::wstring Counted(uint64_t count, const wchar_t* one, const wchar_t* many)
+{
+    return Grouped(count) + L" " + (count == 1 ? one : many);
+}
+
+std::wstring Text(const CString& text)
+{
+    return std::wstring(text.GetString(), static_cast<size_t>(text.GetLength()));
+}
+
+} // namespace
+
+CString RowSizeText(const FolderFigures& figures)
+{
+    const CString size = FormatSize(figures.bytes);
+    return size.IsEmpty() ? CString(L"0.00 KB") : size;
+}
+
+CString FiguresDetailsText(const FolderFigures& figures)
+{
+    std::wstring text = RowSizeText(figures).GetString();
+    text += L" (" + Counted(figures.bytes, L"byte", L"bytes") + L")";
+    if (figures.counted)
+        text += L"\n" + Counted(figures.files, L"file", L"files") + L", " +
+                Counted(figures.folders, L"folder", L"folders");
+    return CString(text.c_str());
+}
+
+std::wstring SelectionCopyText(const SelectionSession& session)
+{
+    std::unordered_map<std::wstring, uint64_t> measured;
+    for (const SizeEntry& entry : session.Engine().GetEntries()) {
+        if (entry.measured)
+            measured.emplace(Text(entry.path), entry.size);
+    }
+    std::wstring text;
+    for (const CString& path : session.SelectedPaths()) {
+        text += Text(path);
+        text += L'\t';
+        if (const auto size = measured.find(Text(path)); size != measured.end()) {
+            text += std::to_wstring(size->second);
+            text += L'\t';
+            text += FormatSize(size->second).GetString();
+        } else {
+            text += kCountingText;
+            text += L'\t';
+            text += kCountingText;
+        }
+        text += L"\r\n";
+    }
+    text += session.StatusText().GetString();
+    return text;
+}
