@@ -1,0 +1,232 @@
+#include "TreeWindow.h"
+
+#include "status/FormatSize.h"
+#include "tests/support/TempTree.h"
+#include "tests/support/WalkGate.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+// What the rows show beside the names on a real control over P:: the size
+// of each folder of the selection once a walk has finished it, and nothing
+// for any other; the tooltip; the drive's free space.
+namespace {
+
+// Bytes below a folder as the platform's own calls list them, no link
+// followed: the figure a row must show.
+uint64_t PlatformWalk(const std::wstring& folder)
+{
+    uint64_t total = 0;
+    WIN32_FIND_DATAW entry;
+    const UniqueFindHandle search(FindFirstFileW((folder + L"*").c_str(), &entry));
+    if (!search)
+        return 0;
+    do {
+        const std::wstring name = entry.cFileName;
+        if (name == L"." || name == L".." || (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            continue;
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            total += PlatformWalk(folder + name + L"\\");
+        else
+            total += (uint64_t{entry.nFileSizeHigh} << 32) | entry.nFileSizeLow;
+    } while (FindNextFileW(search.get(), &entry));
+    return total;
+}
+
+// work ─┬─ alpha ─┬─ inner ── deep
+//       │         └─ other (empty)
+//       ├─ beta
+//       └─ gamma
+class FiguresTest : public testing::Test {
+public:
+    void SetUp() override
+    {
+        for (const wchar_t* folder : {L"alpha", L"alpha\\inner", L"alpha\\inner\\deep", L"alpha\\other", L"beta",
+                                      L"gamma"})
+            work.Folder(folder);
+        work.File(L"alpha\\a.bin", 1000);
+        work.File(L"alpha\\inner\\i.bin", 3000);
+        work.File(L"alpha\\inner\\deep\\d.bin", 5000);
+        work.File(L"beta\\b.bin", 24);
+        work.File(L"gamma\\g.bin", 7000);
+        tree.InitImageList();
+        tree.InsertDrives();
+        name = work.Root().substr(3, work.Root().size() - 4);
+        HTREEITEM drive = window.Find({L"P:"});
+        tree.PopulateChildren(drive);
+        tree.Expand(drive, TVE_EXPAND);
+        ASSERT_NE(Item({}), nullptr);
+        OpenAll(Item({}));
+    }
+
+    HTREEITEM Item(std::initializer_list<const wchar_t*> below)
+    {
+        std::vector<std::wstring> texts{L"P:", name};
+        texts.insert(texts.end(), below.begin(), below.end());
+        return window.Find(texts);
+    }
+
+    void OpenAll(HTREEITEM item)
+    {
+        tree.PopulateChildren(item);
+        tree.Expand(item, TVE_EXPAND);
+        for (HTREEITEM child = tree.GetChildItem(item); child; child = tree.GetNextSiblingItem(child))
+            OpenAll(child);
+    }
+
+    // Every item below the work folder, depth first.
+    std::vector<HTREEITEM> Below(HTREEITEM item)
+    {
+        std::vector<HTREEITEM> found;
+        for (HTREEITEM child = tree.GetChildItem(item); child; child = tree.GetNextSiblingItem(child)) {
+            found.push_back(child);
+            for (HTREEITEM inner : Below(child))
+                found.push_back(inner);
+        }
+        return found;
+    }
+
+    void FinishRun()
+    {
+        ASSERT_TRUE(window.SizeEngine().WaitForWorker(60000));
+        PumpMessages();
+        window.Paint();
+    }
+
+    // Whether anything but the background is drawn in the row right of the
+    // item's label: the size, as the custom draw put it there. The control
+    // paints into a bitmap of its own, so another window over it changes
+    // nothing.
+    bool DrawnAfterLabel(HTREEITEM item)
+    {
+        tree.SendMessage(TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
+        RECT label, client;
+        EXPECT_TRUE(tree.GetItemRect(item, &label, true));
+        GetClientRect(tree.GetSafeHwnd(), &client);
+        UniqueMemoryDC dc;
+        UniqueGdiObject bitmap;
+        {
+            const UniqueScreenDC screen(GetDC(nullptr));
+            dc.reset(CreateCompatibleDC(screen.get()));
+            bitmap.reset(CreateCompatibleBitmap(screen.get(), client.right, client.bottom));
+        }
+        EXPECT_TRUE(dc && bitmap);
+        const HGDIOBJ previous = SelectObject(dc.get(), bitmap.get());
+        tree.SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc.get()), PRF_CLIENT | PRF_ERASEBKGND);
+        const COLORREF background = GetPixel(dc.get(), label.right + 1, (label.top + label.bottom) / 2);
+        bool drawn = false;
+        for (int x = label.right + 2; x < std::min<LONG>(label.right + 120, client.right) && !drawn; ++x) {
+            for (int y = label.top + 1; y < label.bottom - 1 && !drawn; ++y)
+                drawn = GetPixel(dc.get(), x, y) != background;
+        }
+        SelectObject(dc.get(), previous);
+        return drawn;
+    }
+
+    std::wstring InfoTip(HTREEITEM item)
+    {
+        wchar_t text[INFOTIPSIZE] = {};
+        NMTVGETINFOTIPW tip{};
+        tip.hdr = NMHDR{tree.GetSafeHwnd(), 1000, static_cast<UINT>(TVN_GETINFOTIPW)};
+        tip.pszText = text;
+        tip.cchTextMax = INFOTIPSIZE;
+        tip.hItem = item;
+        SendMessageW(window.Frame(), WM_NOTIFY, 1000, reinterpret_cast<LPARAM>(&tip));
+        return text;
+    }
+
+    TempTree neighbour{L"P:\\"};
+    TempTree work{L"P:\\"};
+    TreeWindow window;
+    CFolderTreeCtrl& tree = window.Tree();
+    std::wstring name;
+};
+
+// After a tick and its walk, every folder below shows its own size, the
+// one a walk of it by the platform's calls finds; its unticked siblings
+// show none.
+TEST_F(FiguresTest, EachFolderOfTheSelectionShowsItsSizeAndNoOtherDoes)
+{
+    HTREEITEM alpha = Item({L"alpha"});
+    tree.ApplySelectionChange(alpha, true);
+    FinishRun();
+    std::vector<HTREEITEM> measured = Below(alpha);
+    measured.push_back(alpha);
+    ASSERT_EQ(measured.size(), 4u);
+    for (HTREEITEM item : measured) {
+        PathBuffer path;
+        ASSERT_TRUE(tree.GetItemPath(item, path));
+        uint64_t bytes = PlatformWalk(path);
+        const CString expected = bytes ? FormatSize(bytes) : CString(L"0.00 KB");
+        EXPECT_EQ(std::wstring(tree.RowNoteText(item).GetString()), std::wstring(expected.GetString()))
+            << testing::PrintToString(std::wstring(path));
+        EXPECT_TRUE(DrawnAfterLabel(item)) << testing::PrintToString(std::wstring(path));
+    }
+    for (HTREEITEM outside : {Item({}), Item({L"beta"}), Item({L"gamma"})}) {
+        EXPECT_TRUE(tree.RowNoteText(outside).IsEmpty());
+        EXPECT_FALSE(DrawnAfterLabel(outside)) << "a size drawn for a folder outside the selection";
+    }
+
+    // Untick: the sizes go with the folders from the selection.
+    tree.ApplySelectionChange(alpha, false);
+    FinishRun();
+    for (HTREEITEM item : measured) {
+        EXPECT_TRUE(tree.RowNoteText(item).IsEmpty());
+        EXPECT_FALSE(DrawnAfterLabel(item));
+    }
+}
+
+// F5 forgets every size: none shows until the walk has measured the folder
+// again, and the tooltip says the count goes on.
+TEST_F(FiguresTest, AfterF5NoSizeShowsUntilTheWalkHasMeasuredTheFolderAgain)
+{
+    HTREEITEM alpha = Item({L"alpha"}), inner = Item({L"alpha", L"inner"});
+    tree.ApplySelectionChange(alpha, true);
+    FinishRun();
+    ASSERT_FALSE(tree.RowNoteText(inner).IsEmpty());
+
+    WalkGate gate;
+    gate.Hold(work.Path(L"alpha\\inner\\deep\\"));
+    window.SizeEngine().SetWalkHook(gate.Hook());
+    tree.SendMessage(WM_KEYDOWN, VK_F5, 0);
+    ASSERT_TRUE(gate.WaitUntilHeld(1));
+    PumpMessages();
+    window.Paint();
+    for (HTREEITEM item : {alpha, inner, Item({L"alpha", L"inner", L"deep"})}) {
+        EXPECT_TRUE(tree.RowNoteText(item).IsEmpty()) << "a size drawn after F5 before the walk measured it";
+        EXPECT_FALSE(DrawnAfterLabel(item));
+    }
+    EXPECT_TRUE(InfoTip(inner).ends_with(L"\ncounting\u2026")) << testing::PrintToString(InfoTip(inner));
+    gate.Release();
+    FinishRun();
+    EXPECT_EQ(std::wstring(tree.RowNoteText(inner).GetString()), L"7.81 KB");
+    EXPECT_TRUE(DrawnAfterLabel(inner));
+}
+
+// The tooltip: the full path, the size with its bytes, what was counted.
+TEST_F(FiguresTest, TheTooltipShowsThePathTheSizeAndWhatWasCounted)
+{
+    HTREEITEM alpha = Item({L"alpha"});
+    EXPECT_EQ(InfoTip(alpha), work.Path(L"alpha\\")) << "a folder outside the selection: its path alone";
+    tree.ApplySelectionChange(alpha, true);
+    FinishRun();
+    EXPECT_EQ(InfoTip(alpha), work.Path(L"alpha\\") + L"\n8.79 KB (9,000 bytes)\n3 files, 3 folders");
+    EXPECT_EQ(InfoTip(Item({L"alpha", L"other"})), work.Path(L"alpha\\other\\") + L"\n0.00 KB (0 bytes)\n0 files, 0 folders");
+}
+
+// A drive's row shows its free space and capacity as the drive told them.
+TEST_F(FiguresTest, ADriveShowsItsFreeSpaceAndCapacity)
+{
+    ULARGE_INTEGER freeToUser{}, total{};
+    ASSERT_TRUE(GetDiskFreeSpaceExW(L"P:\\", &freeToUser, &total, nullptr));
+    const std::wstring shown = tree.RowNoteText(window.Find({L"P:"})).GetString();
+    EXPECT_NE(shown.find(L" free of "), std::wstring::npos) << testing::PrintToString(shown);
+    EXPECT_TRUE(shown.ends_with(L" GB") || shown.ends_with(L" TB") || shown.ends_with(L" MB"))
+        << testing::PrintToString(shown);
+    EXPECT_TRUE(DrawnAfterLabel(window.Find({L"P:"})));
+}
+
+} // namespace
