@@ -4,6 +4,7 @@
 // memory), and how long a new selection waits for a running walk to stop.
 // Prints seconds, entries per second and ratios; the native du baseline is
 // timed by scripts/bench around this program.
+#include "bench/BenchChild.h"
 #include "bench/BenchTiming.h"
 #include "framework/UniqueHandle.h"
 #include "size/engine/SizeEngine.h"
@@ -80,34 +81,7 @@ int WalkOnce(const std::wstring& root, int threads)
 // process's and what the walk added to it. Runs this program again.
 bool PeakWorkingSet(const std::wstring& root, int threads, unsigned long long& peak, unsigned long long& added)
 {
-    wchar_t self[MAX_PATH];
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring command = L"\"" + std::wstring(self) + L"\" \"" + root + L"\\\" --walk-once " + std::to_wstring(threads);
-    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    HANDLE readPipe = nullptr, writePipe = nullptr;
-    if (!CreatePipe(&readPipe, &writePipe, &inherit, 0))
-        return false;
-    const UniqueKernelHandle readEnd(readPipe);
-    UniqueKernelHandle writeEnd(writePipe);
-    SetHandleInformation(readEnd.get(), HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = writeEnd.get();
-    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    PROCESS_INFORMATION process{};
-    bool started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                                  &process);
-    writeEnd.reset();
-    std::string output;
-    char buffer[256];
-    DWORD read = 0;
-    while (started && ReadFile(readEnd.get(), buffer, sizeof buffer, &read, nullptr) && read)
-        output.append(buffer, read);
-    if (!started)
-        return false;
-    const UniqueKernelHandle child(process.hProcess), childThread(process.hThread);
-    WaitForSingleObject(child.get(), INFINITE);
+    const std::string output = RunSelf(L"\"" + root + L"\\\" --walk-once " + std::to_wstring(threads));
     return std::sscanf(output.c_str(), "PEAK %llu %llu", &peak, &added) == 2;
 }
 

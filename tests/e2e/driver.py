@@ -139,6 +139,21 @@ def xdotool(*args):
     subprocess.run(["xdotool", *map(str, args)], env=ENV, check=True, timeout=10)
 
 
+def clipboard_lines():
+    """The X clipboard's text as lines, as another program pasting would take
+    it; None when there is none. Wine hands X the lines with bare LFs."""
+    result = subprocess.run(["xclip", "-selection", "clipboard", "-o"], env=ENV, capture_output=True, timeout=10)
+    if result.returncode != 0:
+        return None
+    return result.stdout.decode("utf-8", "replace").replace("\r\n", "\n").split("\n")
+
+
+def windows_path(path):
+    """The folder path the program gives the item at path (texts from the
+    top): the drive's letter, then each name, ending in a backslash."""
+    return path[0][0] + ":\\" + "".join(name + "\\" for name in path[1:])
+
+
 def click(point, button=1):
     xdotool("mousemove", point[0], point[1])
     time.sleep(0.1)

@@ -3,7 +3,7 @@
 
 A seeded sequence of real X input (presses on boxes, labels and buttons,
 double-clicks, bursts of clicks, Space, keyboard expansion, context menus by
-mouse and by Shift+F10, F5, pauses) on fixture drives of its own, and of
+mouse and by Shift+F10, F5, Ctrl+C, pauses) on fixture drives of its own, and of
 changes to the disk: folders that appear, vanish or are renamed, files added
 to or removed from ticked folders, and a folder whose listings fail for a
 while (S: is a FUSE mirror, slowfs.py, whose listings of that folder fail
@@ -253,6 +253,8 @@ class Run:
         # When the last F5's listings may all be in: a change of the disk
         # before then could be read by one still on its way.
         self.f5_settled_at = 0.0
+        # What the last Ctrl+C copied, when it was not what the model says.
+        self.copy_failure = None
 
     def start(self):
         # Every seed starts from the same disk: the runs before changed it.
@@ -569,6 +571,24 @@ class Run:
         path, self.model.failing = self.model.failing, None
         return f"listings of {path[-1]!r} work again", None
 
+    def copy(self):
+        """Ctrl+C in the tree once the walk has ended: a line for each
+        topmost ticked folder in the tree's order (its path, its bytes as
+        last reckoned, the figure), then the status line. A difference is
+        told with the step's other reasons."""
+        if not self.walk_ended():
+            return None
+        _line, found = self.read()
+        topmost = set(self.model.topmost())
+        expected = [f"{driver.windows_path(entry['path'])}\t{self.model.sizes[entry['path']]}\t"
+                    f"{format_size(self.model.sizes[entry['path']])}" for entry in found if entry["path"] in topmost]
+        expected.append(self.model.status())
+        xdotool("key", "ctrl+c")
+        copied = driver.wait_for(lambda: driver.clipboard_lines() == expected, timeout=10) or driver.clipboard_lines()
+        if copied is not True:
+            self.copy_failure = f"Ctrl+C copied {copied!r}, expected {expected!r}"
+        return f"ctrl+c with {len(topmost)} folder(s) ticked", None
+
     def pause(self):
         seconds = self.random.choice([0.2, 0.5, 1.0, 2.0])
         time.sleep(seconds)
@@ -578,7 +598,8 @@ class Run:
         actions = [(lambda: self.press("box"), 5), (lambda: self.press("label"), 4),
                    (lambda: self.press("button"), 2), (self.double_click, 2), (self.burst, 1), (self.key, 4),
                    (self.right_press_menu, 2), (self.keyboard_menu, 1), (self.while_listing, 1), (self.pause, 1),
-                   (self.change_disk, 3), (self.refresh, 3), (self.fail_listing, 2), (self.let_go, 1)]
+                   (self.change_disk, 3), (self.refresh, 3), (self.fail_listing, 2), (self.let_go, 1),
+                   (self.copy, 2)]
         while True:
             action = self.random.choices([a for a, _ in actions], weights=[w for _, w in actions])[0]
             done = action()
@@ -616,6 +637,9 @@ class Run:
                     if self.verbose:
                         print(f"  {step}. {self.log[-1]}", flush=True)
                     reasons = self.expect()
+                    if self.copy_failure:
+                        reasons.append(self.copy_failure)
+                        self.copy_failure = None
                 except Exception as error:
                     reasons = [f"the window did not answer: {error}"]
                 if self.process.poll() is not None:

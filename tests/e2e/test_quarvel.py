@@ -424,13 +424,6 @@ class BeyondTheTicks(QuarvelWindow):
         screenshot("refreshed.png", window("quarvel")["rect"])
 
 
-def x_clipboard():
-    """The X clipboard's text, as another program pasting would take it."""
-    result = subprocess.run(["xclip", "-selection", "clipboard", "-o"], env=driver.ENV, capture_output=True,
-                            timeout=10)
-    return result.stdout.decode("utf-8") if result.returncode == 0 else None
-
-
 def reckon(folder):
     """Bytes of every file below a folder of the fixture, as Linux counts them."""
     return sum(os.path.getsize(os.path.join(root, name)) for root, _dirs, files in os.walk(folder) for name in files)
@@ -448,13 +441,10 @@ class Figures(QuarvelWindow):
         self.assertTrue(settled_status(final), status())
         xdotool("key", "ctrl+c")
         fixture = BUILD / "fixtures" / "e2e" / "k"
-        expected = [f"K:\\{name}\\\t{reckon(fixture / name)}\t{driver.format_size(reckon(fixture / name))}"
-                    for name in ("Docs", "Media")] + [final]
-        # Wine hands X the lines with a bare LF; the program's CR LF is the
-        # Windows text it puts on the clipboard.
-        lines = lambda: (x_clipboard() or "").replace("\r\n", "\n").split("\n")
-        wait_for(lambda: lines() == expected, timeout=10)
-        self.assertEqual(lines(), expected)
+        expected = [f"{driver.windows_path(('K: [Data]', name))}\t{reckon(fixture / name)}\t"
+                    f"{driver.format_size(reckon(fixture / name))}" for name in ("Docs", "Media")] + [final]
+        wait_for(lambda: driver.clipboard_lines() == expected, timeout=10)
+        self.assertEqual(driver.clipboard_lines(), expected)
 
 
 class PendingListing(QuarvelWindow):
