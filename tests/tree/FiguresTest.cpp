@@ -52,12 +52,7 @@ public:
         work.File(L"alpha\\inner\\deep\\d.bin", 5000);
         work.File(L"beta\\b.bin", 24);
         work.File(L"gamma\\g.bin", 7000);
-        tree.InitImageList();
-        tree.InsertDrives();
-        name = work.Root().substr(3, work.Root().size() - 4);
-        HTREEITEM drive = window.Find({L"P:"});
-        tree.PopulateChildren(drive);
-        tree.Expand(drive, TVE_EXPAND);
+        name = window.OpenDriveP(work.Root());
         ASSERT_NE(Item({}), nullptr);
         OpenAll(Item({}));
     }

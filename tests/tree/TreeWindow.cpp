@@ -65,6 +65,16 @@ TreeWindow::~TreeWindow()
     PumpMessages();
 }
 
+std::wstring TreeWindow::OpenDriveP(const std::wstring& workRoot)
+{
+    m_tree.InitImageList();
+    m_tree.InsertDrives();
+    HTREEITEM drive = Find({L"P:"});
+    m_tree.PopulateChildren(drive);
+    m_tree.Expand(drive, TVE_EXPAND);
+    return workRoot.substr(3, workRoot.size() - 4);
+}
+
 void TreeWindow::Paint()
 {
     UpdateWindow(m_frame);

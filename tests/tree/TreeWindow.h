@@ -32,6 +32,9 @@ public:
     HTREEITEM Find(const std::vector<std::wstring>& texts);
     std::vector<std::wstring> ChildTexts(HTREEITEM parent);
     std::wstring Path(HTREEITEM item);
+    // The images and the drives in, P: listed and open: the name on P: of
+    // a work folder made there (P:\name\).
+    std::wstring OpenDriveP(const std::wstring& workRoot);
     // Paints, so that Wine creates the check-box images and hit tests see them.
     void Paint();
 

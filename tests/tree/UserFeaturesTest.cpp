@@ -29,12 +29,7 @@ public:
                                       nullptr, nullptr, nullptr);
         statusCtrl.SubclassWindow(status);
         window.ShowStatusIn(&statusCtrl);
-        tree.InitImageList();
-        tree.InsertDrives();
-        name = work.Root().substr(3, work.Root().size() - 4);
-        HTREEITEM drive = window.Find({L"P:"});
-        tree.PopulateChildren(drive);
-        tree.Expand(drive, TVE_EXPAND);
+        name = window.OpenDriveP(work.Root());
         ASSERT_NE(Item(nullptr), nullptr);
         tree.PopulateChildren(Item(nullptr));
     }
