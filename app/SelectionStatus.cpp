@@ -37,7 +37,9 @@ void SelectionStatus::Follow(CFolderTreeCtrl& tree)
     tree.onItemPressed = [this] { Update(); };
     tree.onCopy = [this] { CopySelection(); };
     tree.noteOfFolder = [this](const CString& path) { return NoteOf(path); };
-    m_tree = &tree;
+    // Its window is drawn anew when sizes change; nothing of the tree's own
+    // is called back.
+    m_treeWindow = tree.GetSafeHwnd();
 }
 
 void SelectionStatus::Update()
@@ -50,10 +52,10 @@ void SelectionStatus::Update()
 void SelectionStatus::RedrawIfSizesChanged()
 {
     const uint64_t sizes = m_session.Engine().Subtotals().Generation();
-    if (sizes == m_drawnSizes || !m_tree || !m_tree->GetSafeHwnd())
+    if (sizes == m_drawnSizes || !IsWindow(m_treeWindow))
         return;
     m_drawnSizes = sizes;
-    m_tree->Invalidate(true);
+    InvalidateRect(m_treeWindow, nullptr, TRUE);
 }
 
 // At or below a topmost ticked folder; paths end in a backslash.

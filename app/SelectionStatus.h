@@ -52,6 +52,6 @@ private:
     SelectionSession m_session;
     StaticStatusLine m_line;
     HWND m_owner = nullptr;
-    CFolderTreeCtrl* m_tree = nullptr;
+    HWND m_treeWindow = nullptr;
     uint64_t m_drawnSizes = 0;
 };

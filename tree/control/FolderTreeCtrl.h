@@ -56,8 +56,9 @@ struct FolderNote {
 //
 // Its files call one way, each only those before it: Events, Images,
 // Population (items in the control), Listings, Drives, Selection, then
-// Refresh, StartFolders and Menu, then Input, whose handlers the message
-// map (FolderTreeCtrl.cpp) names. Each section below is one file's.
+// Refresh, StartFolders, Figures and Menu, then Input, whose handlers the
+// message map (FolderTreeCtrl.cpp) names. Each section below is one file's
+// (tests/layering/check_control_calls.py holds them to it).
 class CFolderTreeCtrl : public CTreeCtrl {
 public:
     // Events, set by the owner; each may be left empty.
