@@ -9,10 +9,10 @@
 #include "bench/BenchTiming.h"
 #include "framework/UniqueHandle.h"
 #include "size/engine/FolderChain.h"
-#include "size/walk/FolderWalk.h"
+#include "size/engine/TableRace.h"
 #include "size/ntfs/NtfsTable.h"
 #include "size/ntfs/RawVolume.h"
-#include "size/engine/TableRace.h"
+#include "size/walk/FolderWalk.h"
 
 #include <windows.h>
 #include <psapi.h>

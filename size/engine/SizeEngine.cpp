@@ -2,8 +2,8 @@
 
 #include "framework/CancellableThreads.h"
 #include "size/engine/FolderChain.h"
-#include "size/walk/SaturatingSum.h"
 #include "size/engine/TableRace.h"
+#include "size/walk/SaturatingSum.h"
 #include "size/walk/WalkStep.h"
 
 #include <algorithm>

@@ -2,8 +2,8 @@
 
 #include "framework/CString.h"
 #include "framework/UniqueHandle.h"
-#include "size/walk/FolderWalk.h"
 #include "size/engine/SizeEntry.h"
+#include "size/walk/FolderWalk.h"
 #include "size/walk/KeptSubtotals.h"
 
 #include <atomic>

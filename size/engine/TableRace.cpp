@@ -1,8 +1,8 @@
 #include "size/engine/TableRace.h"
 
 #include "size/engine/FolderChain.h"
-#include "size/walk/FolderWalk.h"
 #include "size/ntfs/RawVolume.h"
+#include "size/walk/FolderWalk.h"
 
 namespace {
 

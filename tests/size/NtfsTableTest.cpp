@@ -2,11 +2,11 @@
 // image mounted read-only, while their raw volumes ("k::" and the rest) are,
 // in turn, that image, a copy of it with one record torn, a file with no
 // file system, and another NTFS volume (see tests/support/ntfs_fixture.py).
-#include "size/walk/FolderWalk.h"
-#include "size/ntfs/NtfsTable.h"
-#include "size/ntfs/RawVolume.h"
 #include "size/engine/SizeEngine.h"
 #include "size/engine/TableRace.h"
+#include "size/ntfs/NtfsTable.h"
+#include "size/ntfs/RawVolume.h"
+#include "size/walk/FolderWalk.h"
 #include "tests/support/ProcessThreads.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "status/SelectionSession.h"
 #include "status/SelectionReport.h"
+#include "status/SelectionSession.h"
 
 #include "tests/support/TempTree.h"
 #include "tests/support/WalkGate.h"

@@ -1,7 +1,7 @@
 #include "TreeWindow.h"
 
-#include "tests/support/TempTree.h"
 #include "framework/DirectoryListing.h"
+#include "tests/support/TempTree.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include "framework/CString.h"
 #include "framework/DirectoryListing.h"
-#include "framework/VisibleText.h"
 #include "framework/UniqueHandle.h"
+#include "framework/VisibleText.h"
 #include "res/resource.h"
 
 #include <shellapi.h>

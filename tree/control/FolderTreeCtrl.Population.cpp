@@ -1,8 +1,8 @@
 #include "tree/control/FolderTreeCtrl.h"
 
 #include "framework/FolderAccess.h"
-#include "framework/VisibleText.h"
 #include "framework/UniqueHandle.h"
+#include "framework/VisibleText.h"
 #include "framework/Wow64RedirectionOff.h"
 
 HTREEITEM CFolderTreeCtrl::FindOrInsertChild(const CString& text, HTREEITEM parent)

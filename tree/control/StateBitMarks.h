@@ -1,8 +1,8 @@
 #pragma once
 
 #include "framework/TreeCtrl.h"
-#include "tree/rules/MarkStore.h"
 #include "tree/control/ScopedFlag.h"
+#include "tree/rules/MarkStore.h"
 
 // The marks kept where the control shows them, in its items' state bits:
 // one write whose mask covers only the check and bold bits, so every other

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "framework/CString.h"
-#include "tree/rules/ItemIndex.h"
 #include "tree/listing/PathBuffer.h"
+#include "tree/rules/ItemIndex.h"
 #include "tree/rules/MarkStore.h"
 
 #include <cstddef>
