@@ -173,9 +173,12 @@ void FolderWalk::CloseNode(std::shared_ptr<Node> node)
         if (Stopped())
             return;
         const FolderFigures figures{node->bytes.load(), node->files.load(), node->folders.load()};
-        m_kept->Keep(node->path, figures, m_cancel);
+        if (!node->torn.load())
+            m_kept->Keep(node->path, figures, m_cancel);
         std::shared_ptr<Node> parent = std::move(node->parent);
         if (parent) {
+            if (node->torn.load())
+                parent->torn = true;
             AddSaturating(parent->bytes, figures.bytes);
             parent->files.fetch_add(figures.files);
             parent->folders.fetch_add(figures.folders + 1);
@@ -198,9 +201,11 @@ void FolderWalk::WalkFrom(std::wstring prefix, std::shared_ptr<Node> node)
     };
     using WalkLevel = Level<Node>;
     // The level's own figures go to its folder, which then closes its part.
-    auto closeLevel = [&](WalkLevel& level) {
+    auto closeLevel = [&](WalkLevel& level, bool whole) {
         if (!level.node)
             return;
+        if (!whole)
+            level.node->torn = true;
         AddSaturating(level.node->bytes, level.bytes);
         level.node->files.fetch_add(level.files);
         level.node->folders.fetch_add(level.folders);
@@ -211,7 +216,7 @@ void FolderWalk::WalkFrom(std::wstring prefix, std::shared_ptr<Node> node)
     levels.back().node = std::move(node);
     if (!OpenListing(levels.back().listing, prefix)) {
         if (!Stopped())
-            closeLevel(levels.back());
+            closeLevel(levels.back(), false);
         return;
     }
     levels.back().prefixLength = prefix.size();
@@ -220,7 +225,7 @@ void FolderWalk::WalkFrom(std::wstring prefix, std::shared_ptr<Node> node)
         const WIN32_FIND_DATAW* entry = levels.back().listing.Next();
         if (!entry) {
             if (!Stopped())
-                closeLevel(levels.back());
+                closeLevel(levels.back(), levels.back().listing.IsComplete());
             levels.pop_back();
             flush();
             continue;
@@ -269,7 +274,7 @@ void FolderWalk::WalkFrom(std::wstring prefix, std::shared_ptr<Node> node)
             next.prefixLength = prefix.size();
             levels.push_back(std::move(next));
         } else if (!Stopped()) {
-            closeLevel(next);
+            closeLevel(next, false);
         }
     }
     flush();

@@ -86,7 +86,8 @@ private:
     // A folder on its way through the walk, for its subtotal: what its
     // files and its finished subfolders hold, and how many of its parts (its
     // own listing, each subfolder) are still open. The last part to close,
-    // on whichever thread, finishes it and adds it to its parent.
+    // on whichever thread, finishes it and adds it to its parent; a folder
+    // with a listing that failed in it is added but not kept.
     struct Node {
         std::shared_ptr<Node> parent;
         std::wstring path;
@@ -94,6 +95,9 @@ private:
         std::atomic<uint32_t> files{0};
         std::atomic<uint32_t> folders{0};
         std::atomic<int> open{1};
+        // A listing below it failed or stopped short: its figure is what the
+        // walk counted, but not one to keep.
+        std::atomic<bool> torn{false};
     };
     struct Pending {
         std::wstring folder;

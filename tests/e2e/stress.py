@@ -67,23 +67,17 @@ def linux_folder(texts):
     return folder.joinpath(*texts[1:])
 
 
-def reckon(folder, failing=None):
-    """Bytes below a folder by the walk's rules: every file's data length,
-    no folder link followed (the folder itself may be one). A folder whose
-    listing fails counts nothing, and neither does anything below it: the
-    walk can list neither."""
+def reckon_files(folder, files):
+    """Bytes of these files of a folder as the walk counts them: each file's
+    data length; a dangling link is not listed by Wine."""
     total = 0
-    for root, dirs, files in os.walk(folder):
-        if failing and Path(root) == failing:
-            dirs.clear()
+    for name in files:
+        try:
+            info = os.stat(folder / name)
+        except OSError:
             continue
-        for name in files:
-            try:
-                info = os.stat(os.path.join(root, name))
-            except OSError:
-                continue  # a dangling link: Wine does not list it
-            if os.path.isfile(os.path.join(root, name)):
-                total += info.st_size
+        if os.path.isfile(folder / name):
+            total += info.st_size
     return total
 
 
@@ -115,6 +109,9 @@ class Model:
         # The size of each topmost folder as the program measured it: when
         # it became one of the selection, or at the last F5.
         self.sizes = {}
+        # The total of every folder a walk finished, while it stays at or
+        # below a topmost folder: a later walk takes it as it was.
+        self.kept = {}
         # The folder (a path of texts) whose listings fail, if any.
         self.failing = None
 
@@ -148,9 +145,52 @@ class Model:
     def forget_sizes_of_the_unselected(self):
         """Every change of the selection hands the program's cache the new
         topmost folders: the sizes of those that stay are kept, the others
-        go, and a folder that comes back is measured again."""
+        go, and a folder that comes back is measured again. The subtotals
+        kept are those at or below a topmost folder."""
         topmost = set(self.topmost())
         self.sizes = {path: size for path, size in self.sizes.items() if path in topmost}
+        self.kept = {path: size for path, size in self.kept.items()
+                     if any(path[:depth] in topmost for depth in range(1, len(path) + 1))}
+
+    def measure(self, path):
+        """A walk of the folder as the program makes it: a subfolder kept is
+        taken as it was, every other is reckoned from the disk now, and each
+        folder the walk finishes is kept, except one whose listing fails and
+        every folder above it."""
+        if path in self.kept:
+            return self.kept[path]
+        top = linux_folder(path)
+        failing = linux_folder(self.failing) if self.failing else None
+        order, own, children = [], {}, {}
+        for root, dirs, files in os.walk(top):
+            folder = Path(root)
+            texts = path + folder.relative_to(top).parts
+            order.append((folder, texts))
+            children[folder] = []
+            if failing and folder == failing:
+                dirs.clear()
+                own[folder] = None
+                continue
+            own[folder] = reckon_files(folder, files)
+            for name in list(dirs):
+                if (folder / name).is_symlink():
+                    continue
+                if texts + (name,) in self.kept:
+                    own[folder] += self.kept[texts + (name,)]
+                    dirs.remove(name)
+                else:
+                    children[folder].append(folder / name)
+        totals, whole = {}, {}
+        for folder, texts in reversed(order):
+            # A subfolder that could not be listed was never yielded: it
+            # counts nothing, and its folder is not whole.
+            below = [child for child in children[folder] if child in totals]
+            totals[folder] = (own[folder] or 0) + sum(totals[child] for child in below)
+            whole[folder] = (own[folder] is not None and len(below) == len(children[folder]) and
+                             all(whole[child] for child in below))
+            if whole[folder]:
+                self.kept[texts] = totals[folder]
+        return totals.get(top, 0)
 
     def remove(self, path):
         for p in [path] + self.below(path):
@@ -190,6 +230,7 @@ class Model:
             if folder in self.ticked:
                 self.judge_from(folder)
         self.sizes = {}
+        self.kept = {}
 
     def bold_paths(self):
         """Bold means ticked or something below is: every ticked item and
@@ -206,10 +247,9 @@ class Model:
 
     def status(self):
         topmost = self.topmost()
-        failing = linux_folder(self.failing) if self.failing else None
         for path in topmost:
             if path not in self.sizes:
-                self.sizes[path] = reckon(linux_folder(path), failing)
+                self.sizes[path] = self.measure(path)
         total = sum(self.sizes[path] for path in topmost)
         return f"{len(topmost)} selected folder(s)   {format_size(total)}"
 

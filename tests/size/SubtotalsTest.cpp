@@ -210,4 +210,22 @@ TEST_F(SubtotalsWalkTest, ACancelledWalkKeepsOnlyWholeFolders)
     }
 }
 
+// A folder that cannot be listed (X:\pool\locked, mode 000 for this prefix)
+// counts nothing, as the walk counts it, but that is no figure to keep:
+// neither it nor any folder above it is kept; its siblings are.
+TEST_F(SubtotalsWalkTest, AFolderThatCannotBeListedIsNotKeptNorAnyFolderAboveIt)
+{
+    ASSERT_NE(GetFileAttributesW(L"X:\\pool\\locked"), INVALID_FILE_ATTRIBUTES) << "the harness's locked folder";
+    std::atomic<bool> cancel{false};
+    std::atomic<uint64_t> total{0};
+    KeptSubtotals kept;
+    FolderWalk walk(cancel, total, {}, nullptr, &kept);
+    walk.Run(L"X:\\pool\\", 1);
+    FolderFigures figures;
+    EXPECT_FALSE(kept.Find(L"X:\\pool\\locked\\", figures));
+    EXPECT_FALSE(kept.Find(L"X:\\pool\\", figures));
+    ASSERT_TRUE(kept.Find(tree.Root(), figures));
+    EXPECT_EQ(figures.bytes, 127u);
+}
+
 } // namespace
