@@ -2,29 +2,61 @@
 under Wine on a virtual display, real X input (xdotool) and reading the window
 from outside the process (probe.exe).
 
-The prefix is build/wine/$QUARVEL_E2E_PREFIX (e2e unless told otherwise) and
-the display $QUARVEL_E2E_DISPLAY, both prepared by the scripts that run these.
+Each test runs in the slot CTest hands it (RESOURCE_GROUPS e2e_slot:1;
+slot 0 outside CTest): the slot's prefix build/wine/KIND-SLOT, KIND being
+$QUARVEL_E2E_PREFIX (e2e unless told otherwise), its display, and its own
+copies of the fixtures below build/slots/SLOT, all prepared by the scripts
+that run these (prepare_slot in scripts/wine-env).
 """
 import os
 import re
 import subprocess
+import sys
+import tempfile
 import time
 from fractions import Fraction
 from pathlib import Path
 
 BUILD = Path(os.environ["QUARVEL_BUILD"])
-PREFIX = Path(os.environ["QUARVEL_WINE_ROOT"]) / os.environ.get("QUARVEL_E2E_PREFIX", "e2e")
+
+
+def slot_of_this_test():
+    """The slot's id from CTest's allocation ("id:3,slots:1")."""
+    allocation = os.environ.get("CTEST_RESOURCE_GROUP_0_E2E_SLOT", "id:0,slots:1")
+    return re.search(r"(?:^|,)id:([^,]+)", allocation).group(1)
+
+
+SLOT = slot_of_this_test()
+SLOT_DIR = BUILD / "slots" / SLOT
+KIND = os.environ.get("QUARVEL_E2E_PREFIX", "e2e")
+PREFIX = Path(os.environ["QUARVEL_WINE_ROOT"]) / f"{KIND}-{SLOT}"
 ARTIFACTS = BUILD / "artifacts"
-ENV = dict(os.environ, WINEPREFIX=str(PREFIX), DISPLAY=os.environ["QUARVEL_E2E_DISPLAY"], WINEDEBUG="-all")
+ENV = dict(os.environ, WINEPREFIX=str(PREFIX), DISPLAY=(SLOT_DIR / "display").read_text().strip(),
+           WINEDEBUG="-all")
+# The slot's own copies of the drives the e2e prefix maps (K: and L:), and of
+# the slow drive's mirror (W:).
+E2E_FIXTURE = SLOT_DIR / "e2e"
+SLOW_FIXTURE = SLOT_DIR / "slow"
 
 EMPTY_STATUS = "0 selected folder(s)   "
 
 
-# Where quarvel.exe and probe.exe are started from: the build tree unless a
-# folder of copies is named (the stress prefix maps no drive to the build tree).
-BIN = os.environ.get("QUARVEL_E2E_BIN")
-QUARVEL_EXE = Path(BIN) / "quarvel.exe" if BIN else BUILD / "app" / "quarvel.exe"
-PROBE_EXE = Path(BIN) / "probe.exe" if BIN else BUILD / "tests" / "probe.exe"
+# Where quarvel.exe and probe.exe are started from: the build tree, or the
+# stress prefix's folder of copies (it maps no drive to the build tree).
+BIN = SLOT_DIR / "stress" / "bin" if KIND == "stress" else None
+QUARVEL_EXE = BIN / "quarvel.exe" if BIN else BUILD / "app" / "quarvel.exe"
+PROBE_EXE = BIN / "probe.exe" if BIN else BUILD / "tests" / "probe.exe"
+
+# What Wine prints when it could not start a program at all, before the
+# program's entry: the bench's failure, not the program's.
+WINE_START_FAILURE = re.compile(r"^(ShellExecuteEx failed|Application could not be started|wine: (could not load|"
+                                r"failed to start|cannot find|could not exec))", re.M)
+
+
+def wine_failed_to_start(stderr_text, stdout_text=""):
+    """Whether a run ended in Wine's own start failure: Wine said so and the
+    program printed nothing."""
+    return not stdout_text and bool(WINE_START_FAILURE.search(stderr_text))
 
 
 def pe_magic(exe):
@@ -38,9 +70,44 @@ def pe_magic(exe):
 ARCH, PLATFORM = ("i686", "win32") if pe_magic(BUILD / "app" / "quarvel.exe") == 0x10B else ("x86_64", "win64")
 
 
-def start_quarvel(*arguments, exe=QUARVEL_EXE):
-    return subprocess.Popen(["wine", str(exe), *arguments], env=ENV, stdin=subprocess.DEVNULL,
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+def start_quarvel(*arguments, exe=QUARVEL_EXE, env=None):
+    """Starts the exe; what it and Wine print on standard error goes to the
+    file process.wine_errors, read by restarted_if_wine_failed."""
+    errors = tempfile.TemporaryFile()
+    process = subprocess.Popen(["wine", str(exe), *arguments], env=env or ENV, stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=errors)
+    process.wine_errors, process.start = errors, (arguments, exe, env)
+    return process
+
+
+def restarted_if_wine_failed(process):
+    """The process, or, when Wine could not start it (it has ended with Wine's
+    own message) and it was not started again already, the same exe started
+    once more, saying so. A failure of the program's own is never retried."""
+    if process.poll() is None or getattr(process, "restart_of", None):
+        return process
+    process.wine_errors.seek(0)
+    said = process.wine_errors.read().decode("utf-8", "replace")
+    if not wine_failed_to_start(said):
+        return process
+    arguments, exe, env = process.start
+    print(f"the bench: Wine did not start {exe.name} ({said.strip()!r}); starting it once more", file=sys.stderr,
+          flush=True)
+    again = start_quarvel(*arguments, exe=exe, env=env)
+    again.restart_of = process
+    return again
+
+
+def wait_for_window(process, caption="quarvel", timeout=30.0, step=0.05):
+    """Waits for the process's window: (the process, which may be the exe
+    started once more, and the window or None)."""
+    deadline = time.monotonic() + timeout
+    while True:
+        process = restarted_if_wine_failed(process)
+        shown = window(caption)
+        if shown or time.monotonic() >= deadline:
+            return process, shown
+        time.sleep(step)
 
 
 def close_quarvel(process, timeout=20):
@@ -60,10 +127,22 @@ def wine(*args, timeout=30):
                           stdin=subprocess.DEVNULL)
 
 
+# A guard against a probe that hangs, not a wait: a read of thousands of
+# items on a loaded machine takes seconds.
+PROBE_TIMEOUT_SECONDS = 120
+
+
 def probe(*args):
-    result = subprocess.run(["wine", str(PROBE_EXE), *map(str, args)], env=ENV,
-                            capture_output=True, timeout=30, stdin=subprocess.DEVNULL)
-    return result.returncode, result.stdout.decode("utf-8", "replace").replace("\r", "")
+    for attempt in (1, 2):
+        result = subprocess.run(["wine", str(PROBE_EXE), *map(str, args)], env=ENV,
+                                capture_output=True, timeout=PROBE_TIMEOUT_SECONDS, stdin=subprocess.DEVNULL)
+        out = result.stdout.decode("utf-8", "replace").replace("\r", "")
+        said = result.stderr.decode("utf-8", "replace")
+        if attempt == 1 and result.returncode != 0 and wine_failed_to_start(said, out):
+            print(f"the bench: Wine did not start probe.exe ({said.strip()!r}); starting it once more",
+                  file=sys.stderr, flush=True)
+            continue
+        return result.returncode, out
 
 
 def status():

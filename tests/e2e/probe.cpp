@@ -30,6 +30,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
 #include <string>
 
@@ -108,30 +109,58 @@ constexpr size_t kTextChars = 1024;
 
 // One buffer in the tree's process for every query of this run: under Wine
 // each allocation there is a round trip through the target process, and a
-// tree of thousands of items would take minutes to read.
+// tree of thousands of items would take minutes to read. An item's query
+// and its rectangle's lie side by side, its text after them, so one write
+// and one read serve both.
+struct ItemQuery {
+    TVITEMW item;
+    RECT rect;
+};
+
 const RemoteBuffer& Scratch(HWND tree)
 {
-    static const RemoteBuffer buffer(tree, sizeof(TVITEMW) + kTextChars * sizeof(wchar_t));
+    static const RemoteBuffer buffer(tree, sizeof(ItemQuery) + kTextChars * sizeof(wchar_t));
     return buffer;
 }
 
-std::wstring ItemText(HWND tree, HTREEITEM item, UINT* state)
+// What one item shows: its text and state, and where it is drawn when asked
+// (an item whose parent is closed has no rectangle).
+struct ItemFacts {
+    std::wstring text;
+    UINT state = 0;
+    bool placed = false;
+    RECT rect{};
+};
+
+// Every cross-process call is a round trip through Wine's server, which on
+// a loaded machine costs a millisecond or more, and a tree of thousands of
+// items is read whole: one write, one or two messages and one read an item.
+ItemFacts ReadItem(HWND tree, HTREEITEM item, bool wantRect)
 {
     const RemoteBuffer& remote = Scratch(tree);
-    TVITEMW query{};
-    query.mask = TVIF_TEXT | TVIF_STATE | TVIF_HANDLE;
-    query.hItem = item;
-    query.stateMask = 0xFFFFFFFF;
-    query.pszText = reinterpret_cast<wchar_t*>(static_cast<char*>(remote.Address()) + sizeof(TVITEMW));
-    query.cchTextMax = kTextChars;
-    remote.Write(&query, sizeof query);
-    SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(remote.Address()));
-    remote.Read(&query, sizeof query);
-    wchar_t text[kTextChars] = {};
-    remote.Read(text, sizeof text - sizeof(wchar_t), sizeof(TVITEMW));
-    *state = query.state;
-    return text;
+    struct {
+        ItemQuery query;
+        wchar_t text[kTextChars];
+    } local{};
+    local.query.item.mask = TVIF_TEXT | TVIF_STATE | TVIF_HANDLE;
+    local.query.item.hItem = item;
+    local.query.item.stateMask = 0xFFFFFFFF;
+    local.query.item.pszText = reinterpret_cast<wchar_t*>(static_cast<char*>(remote.Address()) + sizeof(ItemQuery));
+    local.query.item.cchTextMax = kTextChars;
+    std::memcpy(&local.query.rect, &item, sizeof item);
+    remote.Write(&local.query, sizeof local.query);
+    auto* base = static_cast<char*>(remote.Address());
+    SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(base));
+    ItemFacts facts;
+    if (wantRect)
+        facts.placed = SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(base + sizeof(TVITEMW))) != 0;
+    remote.Read(&local, sizeof local - sizeof(wchar_t));
+    facts.text = local.text;
+    facts.state = local.query.item.state;
+    facts.rect = local.query.rect;
+    return facts;
 }
+
 
 // cChildren as the control holds it: whether the item shows a button.
 int ChildrenFlag(HWND tree, HTREEITEM item)
@@ -146,16 +175,6 @@ int ChildrenFlag(HWND tree, HTREEITEM item)
     return query.cChildren;
 }
 
-bool ItemRect(HWND tree, HTREEITEM item, RECT& rect)
-{
-    const RemoteBuffer& remote = Scratch(tree);
-    *reinterpret_cast<HTREEITEM*>(&rect) = item;
-    remote.Write(&rect, sizeof rect);
-    if (!SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(remote.Address())))
-        return false;
-    remote.Read(&rect, sizeof rect);
-    return true;
-}
 
 UINT HitFlags(HWND tree, POINT point, HTREEITEM* item)
 {
@@ -168,19 +187,21 @@ UINT HitFlags(HWND tree, POINT point, HTREEITEM* item)
     return hit.flags;
 }
 
-void PrintItems(HWND tree, HTREEITEM parent, int depth)
+// Items below a closed folder have no place on the screen: their
+// rectangles are not asked for.
+void PrintItems(HWND tree, HTREEITEM parent, int depth, bool placed)
 {
+    RECT client;
+    GetClientRect(tree, &client);
     for (HTREEITEM item = reinterpret_cast<HTREEITEM>(
              SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(parent)));
          item; item = reinterpret_cast<HTREEITEM>(
                    SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)))) {
-        UINT state = 0;
-        std::wstring text = ItemText(tree, item, &state);
-        Print(L"item depth=%d state=0x%x text=%ls", depth, state, text.c_str());
-        RECT rect;
-        if (ItemRect(tree, item, rect)) {
-            RECT client;
-            GetClientRect(tree, &client);
+        const ItemFacts facts = ReadItem(tree, item, placed);
+        const UINT state = facts.state;
+        Print(L"item depth=%d state=0x%x text=%ls", depth, state, facts.text.c_str());
+        if (facts.placed) {
+            const RECT& rect = facts.rect;
             // Near the start of the text, so a long name's label is hit
             // where the tree shows it.
             int y = (rect.top + rect.bottom) / 2;
@@ -221,7 +242,7 @@ void PrintItems(HWND tree, HTREEITEM parent, int depth)
             Print(L" shown=%d", shown ? 1 : 0);
         }
         Print(L"\n");
-        PrintItems(tree, item, depth + 1);
+        PrintItems(tree, item, depth + 1, placed && (state & TVIS_EXPANDED));
     }
 }
 
@@ -236,8 +257,7 @@ HTREEITEM FindItem(HWND tree, wchar_t** texts, int count)
                  SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(parent)));
              item; item = reinterpret_cast<HTREEITEM>(
                        SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)))) {
-            UINT state = 0;
-            if (ItemText(tree, item, &state) == texts[level]) {
+            if (ReadItem(tree, item, false).text == texts[level]) {
                 found = item;
                 break;
             }
@@ -379,7 +399,7 @@ int wmain(int argc, wchar_t** argv)
             SendMessageW(GetDlgItem(main, 1001), WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text));
             Print(L"status=%ls|\n", text);
         }
-        PrintItems(GetDlgItem(main, 1000), TVI_ROOT, 0);
+        PrintItems(GetDlgItem(main, 1000), TVI_ROOT, 0, true);
     } else if (command == L"item" && argc > 2) {
         HWND tree = GetDlgItem(main, 1000);
         HTREEITEM item = FindItem(tree, argv + 2, argc - 2);

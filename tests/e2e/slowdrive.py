@@ -53,6 +53,8 @@ class SlowDrive:
                                         ([str(self.log)] if self.log else []),
                                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
+        # For the harness's clean-up, should this run die before stop().
+        self.control.with_suffix(".mirror-pid").write_text(str(self.process.pid))
         deadline = time.monotonic() + 20
         while not mounted(self.mountpoint):
             if self.process.poll() is not None or time.monotonic() > deadline:
@@ -72,6 +74,7 @@ class SlowDrive:
                 self.process.kill()
                 self.process.wait(timeout=5)
         self.process = None
+        self.control.with_suffix(".mirror-pid").unlink(missing_ok=True)
 
     def calls(self):
         """The program's calls so far, as (op, path, thread) tuples."""

@@ -41,7 +41,7 @@ from slowdrive import SlowDrive
 
 # The folder each drive letter of the stress prefix maps to.
 DOSDEVICES = driver.PREFIX / "dosdevices"
-FIXTURE = driver.BUILD / "fixtures" / "stress"
+FIXTURE = driver.SLOT_DIR / "stress"
 # S: shows the source folder through the mirror mounted on the mount point.
 MIRROR_SOURCE, MIRROR_MOUNT, MIRROR_PRISTINE = FIXTURE / "s", FIXTURE / "s-mnt", FIXTURE / "s-pristine"
 # Thousands of folders side by side: the disk changes leave them be.
@@ -302,8 +302,7 @@ class Run:
         shutil.rmtree(MIRROR_SOURCE, ignore_errors=True)
         subprocess.run(["cp", "-a", "--sparse=always", str(MIRROR_PRISTINE), str(MIRROR_SOURCE)], check=True,
                        timeout=120)
-        self.process = driver.start_quarvel()
-        self.main = driver.wait_for(lambda: window("quarvel"), timeout=30, step=0.1)
+        self.process, self.main = driver.wait_for_window(driver.start_quarvel(), step=0.1)
         if not self.main:
             raise AssertionError("the window quarvel did not appear")
 

@@ -7,13 +7,10 @@ Runs in the ntfs prefix (scripts/test): K: and L: both list one NTFS image
 mounted read-only; K:'s raw volume is that image, L:'s a copy of it with a
 torn record, whose table must not be used.
 """
-import subprocess
-import tempfile
-import time
 import unittest
 
 import driver
-from driver import click, close_quarvel, items, settled_status, status, wait_for, window
+from driver import click, close_quarvel, items, settled_status, status, wait_for
 
 # K:\Bulk: 10,000 files of 3 bytes in 100 folders (tests/support/ntfs_fixture.py).
 BULK_STATUS = "1 selected folder(s)   " + driver.format_size(100 * 100 * 3)
@@ -37,11 +34,10 @@ class FileTable(unittest.TestCase):
         """Ticks LETTER:\\Bulk, waits for its total and closes; what the
         program said on its debug channel."""
         env = dict(driver.ENV, WINEDEBUG="-all,warn+seh")
-        with tempfile.TemporaryFile() as err:
-            process = subprocess.Popen(["wine", str(driver.QUARVEL_EXE)], env=env, stdin=subprocess.DEVNULL,
-                                       stdout=subprocess.DEVNULL, stderr=err)
+        process, shown = driver.wait_for_window(driver.start_quarvel(env=env))
+        with process.wine_errors as err:
             try:
-                self.assertIsNotNone(wait_for(lambda: window("quarvel"), timeout=30), "no window")
+                self.assertIsNotNone(shown, "no window")
                 drive = wait_for(lambda: self.drive_item(letter), timeout=20)
                 self.assertIsNotNone(drive and drive["label"], f"drive {letter}: is not shown")
                 click(drive["label"])

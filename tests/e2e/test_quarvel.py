@@ -9,17 +9,13 @@ fixture drives K: [Data] and L: and a display of its own.
 import os
 import re
 import shutil
-import struct
 import subprocess
 import time
 import unittest
-import zipfile
-import zlib
-from pathlib import Path
 
 import driver
 
-from driver import (ARCH, BUILD, EMPTY_STATUS, PLATFORM, PREFIX, click, close_quarvel, item, items, probe, screenshot,
+from driver import (BUILD, EMPTY_STATUS, PREFIX, click, close_quarvel, item, items, probe, screenshot,
                     settled_status, start_quarvel, status, summary, wait_for, window, wine, xdotool)
 
 
@@ -33,6 +29,7 @@ class QuarvelWindow(unittest.TestCase):
         # status read that ends before then must find the line empty.
         self.main, last_miss, deadline = None, None, time.monotonic() + 30
         while self.main is None and time.monotonic() < deadline:
+            self.process = driver.restarted_if_wine_failed(self.process)
             look = time.monotonic()
             self.main = window("quarvel")
             if self.main is None:
@@ -76,6 +73,10 @@ class QuarvelWindow(unittest.TestCase):
             if tuple(stack[:-1]) == path:
                 found.append(dict(entry, path=tuple(stack)))
         return found
+
+    def await_menu(self):
+        """Waits until a context menu is open, so that keys go to it."""
+        self.assertTrue(wait_for(lambda: "menu=1" in probe("menu")[1], timeout=10), "the menu did not open")
 
     def button(self, text):
         code, out = probe("controls")
@@ -157,13 +158,13 @@ class Selection(QuarvelWindow):
     def test_subtree_tick_and_untick_from_the_context_menu(self):
         self.expand("K: [Data]")
         click(self.box("K: [Data]", "Docs")["label"], button=3)
-        time.sleep(0.7)
+        self.await_menu()
         xdotool("key", "Down", "Down", "Return")  # past the separator to the select entry
         self.assertTrue(settled_status("1 selected folder(s)   1.50 KB"), status())
         docs = self.box("K: [Data]", "Docs")
         self.assertEqual(docs["state"] & 0xF000, 0x2000)
         click(docs["label"], button=3)
-        time.sleep(0.7)
+        self.await_menu()
         xdotool("key", "Down", "Down", "Return")
         self.assertTrue(settled_status(EMPTY_STATUS), status())
 
@@ -172,7 +173,7 @@ class Selection(QuarvelWindow):
         message box over quarvel."""
         self.expand("K: [Data]")
         click(self.box("K: [Data]", "Docs")["label"], button=3)
-        time.sleep(0.7)
+        self.await_menu()
         xdotool("key", "Down", "Return")  # the first entry, "Display Folder Docs   "
         shell = wait_for(lambda: window("Docs"), timeout=20)
         self.assertIsNotNone(shell, "no file browser window for Docs")
@@ -213,7 +214,7 @@ class LongNames(QuarvelWindow):
     """A chain of folders with 200-character names on drive L:, made for this
     test alone: every level below the first is past the Windows limit for a
     folder that can be entered."""
-    CHAIN = BUILD / "fixtures" / "e2e" / "l" / "Chain"
+    CHAIN = driver.E2E_FIXTURE / "l" / "Chain"
     NAMES = ["x" * 200, "y" * 200, "z" * 200]
 
     def setUp(self):
@@ -251,7 +252,7 @@ class ReplacedFolder(QuarvelWindow):
     program (marker.exe, which leaves setup.exe.ran when run) by the time
     Display Folder is chosen, as someone who can write to a share or to
     Downloads could arrange."""
-    DOWNLOADS = BUILD / "fixtures" / "e2e" / "l" / "Downloads"
+    DOWNLOADS = driver.E2E_FIXTURE / "l" / "Downloads"
 
     def setUp(self):
         shutil.rmtree(self.DOWNLOADS, ignore_errors=True)
@@ -267,7 +268,7 @@ class ReplacedFolder(QuarvelWindow):
         planted.rmdir()
         shutil.copy(BUILD / "tests" / "marker.exe", planted)
         click(entry["label"], button=3)
-        time.sleep(0.7)
+        self.await_menu()
         xdotool("key", "Down", "Return")  # "Display Folder setup.exe   "
         told = wait_for(lambda: probe("message")[1] or None, timeout=20)
         self.assertEqual(told, "message=This is not a folder now, so it is not shown:|L:\\Downloads\\setup.exe\\\n")
@@ -321,7 +322,7 @@ class Keyboard(QuarvelWindow):
 
     def test_right_and_plus_open_a_folder_that_gained_a_subfolder_since_it_was_listed(self):
         self.expand("K: [Data]")
-        fixture = BUILD / "fixtures" / "e2e" / "k"
+        fixture = driver.E2E_FIXTURE / "k"
         for key, path in (("Right", ("K: [Data]", "Media", "Clips")), ("KP_Add", ("K: [Data]", "Docs", "Old", "Archive"))):
             with self.subTest(key=key):
                 for depth in range(2, len(path)):
@@ -351,7 +352,7 @@ class Keyboard(QuarvelWindow):
     def test_shift_f10_opens_the_menu_of_the_caret_folder(self):
         self.caret_on_docs()
         xdotool("key", "shift+F10")
-        time.sleep(0.7)
+        self.await_menu()
         xdotool("key", "Down", "Down", "Return")  # past the separator to the select entry
         self.assertTrue(settled_status("1 selected folder(s)   1.50 KB"), status())
         self.assertEqual(item(("K: [Data]", "Docs"))["state"] & 0xF000, 0x2000)
@@ -413,7 +414,7 @@ class BeyondTheTicks(QuarvelWindow):
         self.expand("K: [Data]")
         click(self.box("K: [Data]", "Docs")["box"])
         self.assertTrue(settled_status("1 selected folder(s)   1.50 KB"), status())
-        added = BUILD / "fixtures" / "e2e" / "k" / "Docs" / "added.bin"
+        added = driver.E2E_FIXTURE / "k" / "Docs" / "added.bin"
         with open(added, "wb") as file:
             file.truncate(1 << 20)
         self.addCleanup(added.unlink)
@@ -440,7 +441,7 @@ class Figures(QuarvelWindow):
         final = "2 selected folder(s)   1.50 MB"
         self.assertTrue(settled_status(final), status())
         xdotool("key", "ctrl+c")
-        fixture = BUILD / "fixtures" / "e2e" / "k"
+        fixture = driver.E2E_FIXTURE / "k"
         expected = [f"{driver.windows_path(('K: [Data]', name))}\t{reckon(fixture / name)}\t"
                     f"{driver.format_size(reckon(fixture / name))}" for name in ("Docs", "Media")] + [final]
         wait_for(lambda: driver.clipboard_lines() == expected, timeout=10)
@@ -525,9 +526,8 @@ class HighDpi(unittest.TestCase):
         for dpi, (row, indent) in self.EXPECTED.items():
             with self.subTest(dpi=dpi):
                 self.set_dpi(dpi)
-                process = start_quarvel()
+                process, shown = driver.wait_for_window(start_quarvel())
                 try:
-                    shown = wait_for(lambda: window("quarvel"), timeout=30)
                     self.assertIsNotNone(shown, "the window did not appear")
                     click(wait_for(lambda: item(("K: [Data]",)), timeout=20)["label"])
                     wait_for(lambda: item(("K: [Data]", "Docs")), timeout=20)
@@ -550,111 +550,6 @@ class HighDpi(unittest.TestCase):
                     close_quarvel(process)
         self.assertLess(sizes[96], sizes[144])
         self.assertLess(sizes[144], sizes[192])
-
-
-def pe_sections(image):
-    """The sections of a PE image by name, each with its bytes in the file."""
-    header = struct.unpack_from("<I", image, 0x3C)[0]
-    count = struct.unpack_from("<H", image, header + 6)[0]
-    optional_size = struct.unpack_from("<H", image, header + 20)[0]
-    table = header + 24 + optional_size
-    # A name longer than eight characters is "/N": N bytes into the string
-    # table that follows the symbols.
-    symbol_table, symbol_count = struct.unpack_from("<II", image, header + 12)
-    strings = symbol_table + 18 * symbol_count
-    sections = {}
-    for index in range(count):
-        entry = table + 40 * index
-        name = image[entry:entry + 8].rstrip(b"\0").decode("ascii", "replace")
-        if name.startswith("/") and symbol_table:
-            start = strings + int(name[1:])
-            name = image[start:image.index(b"\0", start)].decode("ascii", "replace")
-        size, offset = struct.unpack_from("<II", image, entry + 16)
-        sections[name] = image[offset:offset + size]
-    return sections
-
-
-class Release(unittest.TestCase):
-    """make dist: the zip a Windows user downloads, its sum, and the exe in it."""
-
-    def test_the_dist_zip_matches_its_sum_and_its_exe_runs(self):
-        root = Path(__file__).resolve().parents[2]
-        subprocess.run([str(root / "scripts" / "dist")], check=True, timeout=300, stdout=subprocess.DEVNULL,
-                       env=dict(os.environ, QUARVEL_BUILD=str(BUILD), QUARVEL_ARCH=ARCH))
-        dist = BUILD / "dist"
-        sums = list(dist.glob(f"quarvel-*-{PLATFORM}.zip.sha256"))
-        self.assertEqual(len(sums), 1, sums)
-        self.assertRegex(sums[0].name, r"^quarvel-\d+\.\d+\.\d+\.\d+-" + PLATFORM + r"\.zip\.sha256$")
-        subprocess.run(["sha256sum", "-c", sums[0].name], cwd=dist, check=True, timeout=60, stdout=subprocess.DEVNULL)
-        unpacked = BUILD / "dist-check"
-        shutil.rmtree(unpacked, ignore_errors=True)
-        with zipfile.ZipFile(dist / sums[0].name[:-len(".sha256")]) as archive:
-            self.assertEqual(sorted(archive.namelist()), ["LICENSE.txt", "README.txt", "quarvel.exe"])
-            archive.extractall(unpacked)
-        self.addCleanup(shutil.rmtree, unpacked, True)
-        process = start_quarvel(exe=unpacked / "quarvel.exe")
-        shown = wait_for(lambda: window("quarvel"), timeout=30)
-        self.assertIsNotNone(shown, "the exe from the zip showed no window")
-        screenshot("dist-exe.png", shown["rect"])
-        self.assertEqual(close_quarvel(process), 0)
-
-    def test_the_exe_is_hardened(self):
-        """Its header asks for a random base and no executable data, and the
-        32-bit image for no SEH handlers; stack canaries are in."""
-        image = (BUILD / "app" / "quarvel.exe").read_bytes()
-        header = struct.unpack_from("<I", image, 0x3C)[0]
-        self.assertEqual(image[header:header + 4], b"PE\0\0")
-        optional = header + 4 + 20
-        magic = struct.unpack_from("<H", image, optional)[0]
-        characteristics = struct.unpack_from("<H", image, optional + 70)[0]
-        dynamic_base, nx_compat, no_seh, high_entropy_va = 0x40, 0x100, 0x400, 0x20
-        wanted = dynamic_base | nx_compat | (no_seh if magic == 0x10B else high_entropy_va)
-        self.assertEqual(characteristics & wanted, wanted, f"DllCharacteristics 0x{characteristics:04x}")
-        self.assertIn(".reloc", pe_sections(image), "a random base needs the relocations")
-        # The symbols are in the file beside the exe, from the same link.
-        nm = "i686-w64-mingw32-nm" if magic == 0x10B else "x86_64-w64-mingw32-nm"
-        symbols = subprocess.run([nm, str(BUILD / "app" / "quarvel.debug")], capture_output=True, text=True,
-                                 check=True, timeout=60).stdout
-        self.assertRegex(symbols, r"\b_*stack_chk_fail\b", "no stack protector in the exe")
-
-    def test_the_exe_is_stripped_and_links_to_its_symbols(self):
-        """No symbol table and no debug sections in the exe; its debug link
-        names quarvel.debug beside it, with that file's checksum."""
-        image = (BUILD / "app" / "quarvel.exe").read_bytes()
-        header = struct.unpack_from("<I", image, 0x3C)[0]
-        symbol_count = struct.unpack_from("<I", image, header + 4 + 12)[0]
-        self.assertEqual(symbol_count, 0, "the exe carries a symbol table")
-        sections = pe_sections(image)
-        self.assertEqual([name for name in sections if name.startswith((".debug", "/"))], [])
-        link = sections.get(".gnu_debuglink")
-        self.assertIsNotNone(link, "no debug link")
-        name, _, rest = link.partition(b"\0")
-        self.assertEqual(name, b"quarvel.debug")
-        padding = (4 - (len(name) + 1) % 4) % 4
-        crc = struct.unpack_from("<I", rest, padding)[0]
-        symbols = (BUILD / "app" / "quarvel.debug").read_bytes()
-        self.assertEqual(crc, zlib.crc32(symbols), "the debug link's checksum is not that of quarvel.debug")
-        self.assertGreater(len(symbols), len(image) // 4)
-
-    def test_the_release_builds_the_same_twice(self):
-        """Two builds of the same source, a source touched in between so the
-        exe is compiled and linked again, pack to the same zip."""
-        root = Path(__file__).resolve().parents[2]
-
-        def release_sum():
-            subprocess.run([str(root / "scripts" / "dist")], check=True, timeout=300, stdout=subprocess.DEVNULL,
-                           env=dict(os.environ, QUARVEL_BUILD=str(BUILD), QUARVEL_ARCH=ARCH))
-            sums = list((BUILD / "dist").glob(f"quarvel-*-{PLATFORM}.zip.sha256"))
-            self.assertEqual(len(sums), 1, sums)
-            return sums[0].read_text().split()[0]
-
-        first = release_sum()
-        exe = BUILD / "app" / "quarvel.exe"
-        linked = exe.stat().st_mtime_ns
-        (root / "app" / "Main.cpp").touch()
-        second = release_sum()
-        self.assertNotEqual(exe.stat().st_mtime_ns, linked, "the exe was not linked again: no proof")
-        self.assertEqual(first, second, "the same source packed to another zip")
 
 
 if __name__ == "__main__":

@@ -16,11 +16,12 @@ import sys
 import time
 import unittest
 
-from driver import (BUILD, ENV, PROBE_EXE, click, close_quarvel, item, items, probe, settled_status, start_quarvel,
-                    status, summary, wait_for, window, xdotool)
+import driver
+from driver import (ENV, PROBE_EXE, click, close_quarvel, item, items, probe, settled_status, start_quarvel,
+                    status, summary, wait_for, xdotool)
 from slowdrive import SlowDrive
 
-SLOW = BUILD / "fixtures" / "slow"
+SLOW = driver.SLOW_FIXTURE
 LONGEST_STALL_MS = 250
 WIDE_FOLDERS = 3000
 # Wine reads a drive's label once, when its server starts, before the
@@ -92,8 +93,8 @@ class SlowDriveTest(unittest.TestCase):
             close_quarvel(self.process)
 
     def start(self, *arguments):
-        self.process = start_quarvel(*arguments)
-        self.assertIsNotNone(wait_for(lambda: window("quarvel"), timeout=30), "the window quarvel did not appear")
+        self.process, shown = driver.wait_for_window(start_quarvel(*arguments))
+        self.assertIsNotNone(shown, "the window quarvel did not appear")
 
     def assert_answered(self, meter, what):
         result = meter.result()
