@@ -1,4 +1,4 @@
-#include "TreeWindow.h"
+#include "tests/tree/control/TreeWindow.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>

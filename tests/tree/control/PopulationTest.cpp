@@ -1,4 +1,4 @@
-#include "TreeWindow.h"
+#include "tests/tree/control/TreeWindow.h"
 
 #include "framework/DirectoryListing.h"
 #include "tests/support/TempTree.h"

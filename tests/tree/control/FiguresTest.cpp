@@ -1,4 +1,4 @@
-#include "TreeWindow.h"
+#include "tests/tree/control/TreeWindow.h"
 
 #include "status/FormatSize.h"
 #include "tests/support/TempTree.h"
