@@ -18,6 +18,8 @@ constexpr UINT WM_APP_RUN_FINISHED = WM_APP + 2;
 // OnTimer.
 class SelectionStatus {
 public:
+    // The engine's options: the defaults, unless a test chooses.
+    explicit SelectionStatus(const SizeEngineOptions& options = {}) : m_session(options) {}
     // Before the tree is filled: the line, and the window the timer and the
     // engine's notice go to.
     void Attach(HWND owner, CStatic* line);
@@ -41,7 +43,6 @@ public:
     void CancelWalks() { m_session.Engine().CancelAll(); }
 
     const SelectionSession& Session() const { return m_session; }
-    // Tests hold a walk back through the engine's hook.
     SelectionSession& Session() { return m_session; }
 
 private:

@@ -62,14 +62,22 @@ double Percentile99(std::vector<double> values)
 
 constexpr int kThreadCounts[] = {1, 2, 4, 8};
 
+// A whole run of the engine over root, its walk on that many threads: the
+// total it counted.
+uint64_t MeasureWithEngine(const std::wstring& root, int threads)
+{
+    CSizeEngine engine(SizeEngineOptions{.walkThreads = threads});
+    engine.SetFolders({CString(root.c_str())});
+    engine.WaitForWorker(INFINITE);
+    return engine.GetTotal();
+}
+
 // One walk in this process, whose peak working set is then the walk's.
 int WalkOnce(const std::wstring& root, int threads)
 {
-    CSizeEngine engine;
-    engine.SetWalkThreads(threads);
     PROCESS_MEMORY_COUNTERS before{};
     GetProcessMemoryInfo(GetCurrentProcess(), &before, sizeof before);
-    engine.ScanFolder(CString(root.c_str()));
+    MeasureWithEngine(root, threads);
     PROCESS_MEMORY_COUNTERS after{};
     GetProcessMemoryInfo(GetCurrentProcess(), &after, sizeof after);
     std::printf("PEAK %llu %llu\n", static_cast<unsigned long long>(after.PeakWorkingSetSize),
@@ -125,12 +133,9 @@ int wmain(int argc, wchar_t** argv)
         bareExtendedTimes.push_back(Now() - start);
 
         for (size_t index = 0; index < std::size(kThreadCounts); ++index) {
-            CSizeEngine engine;
-            engine.SetWalkThreads(kThreadCounts[index]);
             start = Now();
-            engine.ScanFolder(CString(root.c_str()));
+            engineBytes[index] = MeasureWithEngine(root, kThreadCounts[index]);
             engineTimes[index].push_back(Now() - start);
-            engineBytes[index] = engine.GetTotal();
         }
     }
     double bareSeconds = Median(bareTimes);

@@ -28,8 +28,7 @@ struct Timed {
 // The big folder alone, from nothing.
 Timed FirstWalk(const CString& big, bool keep)
 {
-    CSizeEngine engine;
-    engine.SetKeepSubtotals(keep);
+    CSizeEngine engine(SizeEngineOptions{.keepSubtotals = keep});
     const double start = Now();
     engine.SetFolders({big});
     engine.WaitForWorker(INFINITE);
@@ -41,8 +40,7 @@ Timed FirstWalk(const CString& big, bool keep)
 Timed SecondTick(const CString& big, const CString& small, double tickAfter, bool keep, size_t* kept = nullptr,
                  size_t* bytesBeside = nullptr)
 {
-    CSizeEngine engine;
-    engine.SetKeepSubtotals(keep);
+    CSizeEngine engine(SizeEngineOptions{.keepSubtotals = keep});
     const double start = Now();
     engine.SetFolders({big});
     while (Now() - start < tickAfter && !engine.IsFinished())

@@ -22,7 +22,8 @@ protected:
 // which it writes only when its text changes.
 class SelectionSession {
 public:
-    SelectionSession() = default;
+    // The engine's options: the defaults, unless a test chooses.
+    explicit SelectionSession(const SizeEngineOptions& options = {}) : m_engine(options) {}
     SelectionSession(const SelectionSession&) = delete;
     SelectionSession& operator=(const SelectionSession&) = delete;
 

@@ -34,7 +34,7 @@ struct CSizeEngine::Run {
     std::shared_ptr<KeptSubtotals> kept;
 };
 
-CSizeEngine::CSizeEngine() : m_run(std::make_shared<Run>())
+CSizeEngine::CSizeEngine(const SizeEngineOptions& options) : m_run(std::make_shared<Run>()), m_options(options)
 {
     m_run->finished = true;
 }
@@ -166,12 +166,12 @@ void CSizeEngine::SetFolders(const std::vector<CString>& paths)
     // folder: the last run's figure belongs to another selection.
     auto run = std::make_shared<Run>();
     run->entries = m_entries;
-    run->walkThreads = m_walkThreads;
-    run->hook = m_walkHook;
+    run->walkThreads = m_options.walkThreads;
+    run->hook = m_options.walkHook;
     run->notice = m_finishedNotice;
     run->noticeContext = m_noticeContext;
-    run->useTables = m_useTables;
-    if (m_keepSubtotals)
+    run->useTables = m_options.useTables;
+    if (m_options.keepSubtotals)
         run->kept = m_kept;
     if (StuckRuns() >= kMaxStuckRuns) {
         for (const DroppedRun& dropped : m_dropped) {
@@ -197,15 +197,6 @@ void CSizeEngine::ForgetSizes()
         entry.measured = false;
         entry.size = 0;
     }
-}
-
-void CSizeEngine::ScanFolder(CString path)
-{
-    m_run->walkThreads = m_walkThreads;
-    m_run->hook = m_walkHook;
-    m_run->useTables = m_useTables;
-    m_run->kept = m_keepSubtotals ? m_kept : nullptr;
-    Walk(*m_run, path);
 }
 
 void CSizeEngine::Walk(Run& run, const CString& path)

@@ -25,6 +25,22 @@ constexpr size_t kMaxStuckRuns = 2;
 // wait would do (see kListingShutdownWaitMs).
 constexpr DWORD kWalkShutdownWaitMs = 500;
 
+// How an engine walks, fixed when it is made: the program takes the
+// defaults; tests and benchmarks choose the pool, hold walks back, or leave
+// the file tables or the subtotals out.
+struct SizeEngineOptions {
+    // How many threads walk one folder.
+    int walkThreads = kWalkThreads;
+    // Called on the walking threads before each folder is listed.
+    WalkHook walkHook{};
+    // Whether a folder whose walk goes on past kTableDelayMs also has its
+    // NTFS volume's file table read.
+    bool useTables = true;
+    // Whether every folder a walk finishes is kept while it stays at or
+    // below a selected folder, so that a later run takes it as it is.
+    bool keepSubtotals = true;
+};
+
 // Measures the selected folders in the background, caching each folder's
 // size for as long as it stays selected.
 //
@@ -40,7 +56,7 @@ constexpr DWORD kWalkShutdownWaitMs = 500;
 // below are kept as the walks finish them, and pruned to the selection.
 class CSizeEngine {
 public:
-    CSizeEngine();
+    explicit CSizeEngine(const SizeEngineOptions& options = {});
     // Cancels every run and waits at most kWalkShutdownWaitMs for them; a
     // thread still stuck is left to the process's end.
     ~CSizeEngine();
@@ -73,10 +89,6 @@ public:
         m_noticeContext = context;
     }
 
-    // Called on the walking threads before each folder is listed; a run
-    // keeps the hook it started with (tests hold a walk back with it).
-    void SetWalkHook(WalkHook hook) { m_walkHook = hook; }
-
     // Forgets every measured size, so the next run walks each folder again.
     void ForgetSizes();
 
@@ -88,14 +100,6 @@ public:
     // sizes the current run has finished so far.
     std::vector<SizeEntry> GetEntries() const;
 
-    // Adds the size of every file below path to the current run's total on
-    // the calling thread and the walk's; never follows a link; stops as
-    // soon as the run is cancelled.
-    void ScanFolder(CString path);
-
-    // How many threads walk one folder, for the runs started from now on.
-    void SetWalkThreads(int threads) { m_walkThreads = threads; }
-
     // Raises the current run's cancel and asks its blocked calls to end;
     // never waits. The run stays current, its total standing, until the
     // next SetFolders.
@@ -103,10 +107,6 @@ public:
 
     // Runs let go of whose worker has not ended yet.
     size_t StuckRuns() const;
-
-    // Whether the runs started from now on also read an NTFS volume's file
-    // table for a folder whose walk goes on past kTableDelayMs (on).
-    void SetUseTables(bool use) { m_useTables = use; }
 
     // Folders of the current run whose total came from a file table.
     size_t FoldersFromTables() const;
@@ -119,8 +119,6 @@ public:
         return m_kept->Find(std::wstring_view(folder.GetString(), static_cast<size_t>(folder.GetLength())), figures);
     }
     const KeptSubtotals& Subtotals() const { return *m_kept; }
-    // Whether the runs started from now on keep subtotals (on).
-    void SetKeepSubtotals(bool keep) { m_keepSubtotals = keep; }
 
 private:
     struct Run;
@@ -142,12 +140,9 @@ private:
     std::shared_ptr<Run> m_run;
     UniqueKernelHandle m_worker;
     std::vector<DroppedRun> m_dropped;
-    int m_walkThreads = kWalkThreads;
-    WalkHook m_walkHook;
+    const SizeEngineOptions m_options;
     FinishedNotice m_finishedNotice = nullptr;
     void* m_noticeContext = nullptr;
     DWORD m_cancelledAt = 0;
     bool m_cancelled = false;
-    bool m_useTables = true;
-    bool m_keepSubtotals = true;
 };

@@ -1,6 +1,7 @@
 #include "status/SelectionReport.h"
 #include "status/SelectionSession.h"
 
+#include "tests/support/ChosenWalkHook.h"
 #include "tests/support/TempTree.h"
 #include "tests/support/WalkGate.h"
 
@@ -40,7 +41,8 @@ protected:
 
     TempTree tree;
     RecordingSink sink;
-    SelectionSession session;
+    ChosenWalkHook walkHook;
+    SelectionSession session{SizeEngineOptions{.walkHook = walkHook.Hook()}};
 };
 
 TEST_F(SelectionSessionTest, TheLineCountsTheFoldersAndShowsTheirTotalOnceFinished)
@@ -67,7 +69,8 @@ TEST_F(SelectionSessionTest, APartialFigureShowsOnlyWithTheCountingWord)
 {
     WalkGate gate;
     gate.Hold(tree.Path(L"b\\"));
-    session.Engine().SetWalkHook(gate.Hook());
+    const WalkHook held = gate.Hook();
+    walkHook.Choose(held);
     const DWORD handedOff = GetTickCount();
     session.HandOff({Path(L"a\\"), Path(L"b\\")});
     session.UpdateStatus();
@@ -98,7 +101,8 @@ TEST_F(SelectionSessionTest, EveryLineWithoutTheCountingWordIsTheFinalOne)
         tree.File(name + L"\\x.bin", 100);
     }
     // Each folder's listing a little slow, as on a busy disk.
-    session.Engine().SetWalkHook(WalkHook{[](const std::wstring&, void*) { Sleep(30); }, nullptr});
+    const WalkHook slow{[](const std::wstring&, void*) { Sleep(30); }, nullptr};
+    walkHook.Choose(slow);
     session.HandOff({Path(L"a\\"), Path(L"many\\")});
     for (const DWORD start = GetTickCount(); !session.Engine().IsFinished() && GetTickCount() - start < kRunTimeoutMs;
          Sleep(2))
@@ -177,7 +181,8 @@ TEST_F(SelectionSessionTest, WhileTheCountGoesOnItsLinesSaySo)
     ASSERT_TRUE(session.Engine().WaitForWorker(kRunTimeoutMs));
     WalkGate gate;
     gate.Hold(tree.Path(L"b\\"));
-    session.Engine().SetWalkHook(gate.Hook());
+    const WalkHook held = gate.Hook();
+    walkHook.Choose(held);
     session.HandOff({Path(L"a\\"), Path(L"b\\")});
     ASSERT_TRUE(gate.WaitUntilHeld(1));
     const std::wstring text = SelectionCopyText(session);

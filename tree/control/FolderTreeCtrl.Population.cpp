@@ -1,26 +1,19 @@
 #include "tree/control/FolderTreeCtrl.h"
 
-#include "framework/FolderAccess.h"
-#include "framework/UniqueHandle.h"
 #include "framework/VisibleText.h"
-#include "framework/Wow64RedirectionOff.h"
 
-HTREEITEM CFolderTreeCtrl::FindOrInsertChild(const CString& text, HTREEITEM parent)
+HTREEITEM CFolderTreeCtrl::FindOrAddItemForTest(const CString& text, HTREEITEM parent)
 {
     if (HTREEITEM child = m_selection.Items().FindChild(parent, std::wstring_view(text.GetString(), text.GetLength())))
         return child;
-    PathBuffer path;
-    if (parent == TVI_ROOT) {
-        // A drive of the given text, without asking the drive of its type.
-        FormatBounded(path, kPathCapacity, L"%lc:\\", text.IsEmpty() ? L'?' : text[0]);
-        return InsertChildItem(TVI_ROOT, text, kImageDriveFixed, kImageDriveFixed, HasSubfolders(path));
-    }
+    if (parent == TVI_ROOT)
+        return InsertChildItem(TVI_ROOT, text, kImageDriveFixed, kImageDriveFixed, false);
     // Room is kept for the backslash that ends the new item's own path.
-    PathBuffer parentPath;
+    PathBuffer parentPath, path;
     if (!GetItemPath(parent, parentPath) ||
         !FormatBounded(path, kPathCapacity - 1, L"%ls%ls", parentPath, text.GetString()))
         return nullptr;
-    return InsertChildItem(parent, text, kImageFolderClosed, kImageFolderOpen, HasSubfolders(path));
+    return InsertChildItem(parent, text, kImageFolderClosed, kImageFolderOpen, false);
 }
 
 HTREEITEM CFolderTreeCtrl::InsertChildItem(HTREEITEM parent, const CString& text, int image, int selectedImage,
@@ -41,16 +34,6 @@ void CFolderTreeCtrl::DeleteChildItem(HTREEITEM item)
     DeleteItem(item);
     m_driveSpace.erase(item);
     m_selection.Items().Remove(item);
-}
-
-// A folder has subfolders when one it lists could become the current
-// directory: the answer SetCurrentDirectoryW would give, without changing
-// the current directory (nothing else may see it change, and a path past the
-// Windows limit must never reach it).
-bool CFolderTreeCtrl::HasSubfolders(const wchar_t* path) const
-{
-    const Wow64RedirectionOff redirectionOff;
-    return ProbeFolder(path).hasSubfolders;
 }
 
 void CFolderTreeCtrl::ExpandWithoutRelisting(HTREEITEM item, UINT code)

@@ -91,8 +91,10 @@ public:
     void ApplyDpi(UINT dpi);
 
     // FolderTreeCtrl.Population.cpp: items in the control and the record.
-    HTREEITEM FindOrInsertChild(const CString& text, HTREEITEM parent);
-    bool HasSubfolders(const wchar_t* path) const;
+    // Tests build trees of items with it: the child of that text, made as
+    // a listing makes one but without a button and without asking the disk
+    // (a drive's item below the root); null when its path would not fit.
+    HTREEITEM FindOrAddItemForTest(const CString& text, HTREEITEM parent);
     bool GetItemPath(HTREEITEM item, PathBuffer& path) const { return m_selection.ItemPath(item, path); }
 
     // FolderTreeCtrl.Listings.cpp: listings on the listing threads.

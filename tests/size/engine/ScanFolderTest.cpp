@@ -9,10 +9,12 @@
 
 namespace {
 
+// One folder measured as a tick measures it: a run of the engine's own.
 uint64_t Scan(const std::wstring& path)
 {
     CSizeEngine engine;
-    engine.ScanFolder(CString(path.c_str()));
+    engine.SetFolders({CString(path.c_str())});
+    EXPECT_TRUE(engine.WaitForWorker(30000));
     return engine.GetTotal();
 }
 
@@ -107,58 +109,6 @@ TEST(ScanFolder, SubfolderThatCannotBeListedAddsNothingAndTheWalkGoesOn)
     tree.Folder(L"sub");
     tree.File(L"sub\\after.bin", 2);
     EXPECT_EQ(Scan(L"X:\\tree\\"), 42u);
-}
-
-TEST(ScanFolder, CancelRaisedBeforeTheStartAddsNothing)
-{
-    TempTree tree;
-    tree.File(L"a.bin", 100);
-    CSizeEngine engine;
-    engine.CancelRun();
-    engine.ScanFolder(CString(tree.Root().c_str()));
-    EXPECT_EQ(engine.GetTotal(), 0u);
-}
-
-struct ScanOnThread {
-    CSizeEngine* engine;
-    std::wstring path;
-};
-
-DWORD WINAPI ScanThreadMain(LPVOID parameter)
-{
-    auto* scan = static_cast<ScanOnThread*>(parameter);
-    scan->engine->ScanFolder(CString(scan->path.c_str()));
-    return 0;
-}
-
-// 300 levels on a 64 KB stack: a walk that kept one listing record and one
-// path per level on the stack would overflow it long before the bottom.
-// Wine lists such paths; on Windows the extended-length form reaches them.
-TEST(ScanFolder, SurvivesAVeryDeepTree)
-{
-    TempTree tree;
-    std::wstring relative;
-    constexpr int depth = 300;
-    for (int level = 0; level < depth; ++level) {
-        relative += L"d";
-        ASSERT_TRUE(CreateDirectoryW(tree.Path(relative).c_str(), nullptr)) << "level " << level;
-        relative += L"\\";
-    }
-    tree.File(L"top.bin", 9);
-    tree.File(relative + L"bottom.bin", 5);
-    ASSERT_EQ(GetFileAttributesW(tree.Path(relative + L"bottom.bin").c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
-
-    CSizeEngine engine;
-    ScanOnThread scan{&engine, tree.Root()};
-    constexpr SIZE_T kSmallStack = 64 * 1024;
-    UniqueKernelHandle thread(
-        CreateThread(nullptr, kSmallStack, &ScanThreadMain, &scan, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
-    ASSERT_TRUE(thread);
-    ASSERT_EQ(WaitForSingleObject(thread.get(), 60000), WAIT_OBJECT_0);
-    DWORD exitCode = STILL_ACTIVE;
-    ASSERT_TRUE(GetExitCodeThread(thread.get(), &exitCode));
-    EXPECT_EQ(exitCode, 0u) << "the walk's thread died";
-    EXPECT_EQ(engine.GetTotal(), 9u + 5u);
 }
 
 } // namespace

@@ -33,6 +33,8 @@ std::vector<std::wstring> PathsOf(const CSizeEngine& engine)
 // Three folders of distinct sizes: P 1 byte, Q 20 bytes, R 300 bytes.
 class SizeEngineTest : public testing::Test {
 protected:
+    explicit SizeEngineTest(const SizeEngineOptions& options = {}) : engine(options) {}
+
     void SetUp() override
     {
         for (const auto& [name, size] : {std::pair{L"P", 1}, {L"Q", 20}, {L"R", 300}}) {
@@ -186,9 +188,8 @@ TEST_F(StoppedWalkTest, StoppedRunLeavesTheEntryUnmeasuredAndTheNextRunGivesTheF
 TEST_F(StoppedWalkTest, DestroyingTheEngineDuringAWalkEndsTheWorkerAndItsHelpers)
 {
     int before = ThreadsOfThisProcess();
-    auto engine = std::make_unique<CSizeEngine>();
     // The walk's own threads; a file table's is counted where it is read.
-    engine->SetUseTables(false);
+    auto engine = std::make_unique<CSizeEngine>(SizeEngineOptions{.useTables = false});
     StartAndWaitForPartOfTheWalk(*engine, {Str(tree->Path(L"big\\"))});
     ASSERT_FALSE(engine->IsFinished()) << "the walk ended before the engine was destroyed";
     EXPECT_EQ(ThreadsOfThisProcess(), before + kWalkThreads) << "the worker and its helpers";
@@ -202,8 +203,7 @@ TEST_F(StoppedWalkTest, AStopEndsEveryThreadOfThePoolAndTheTotalStandsStill)
 {
     ASSERT_GT(kWalkThreads, 1);
     int before = ThreadsOfThisProcess();
-    CSizeEngine engine;
-    engine.SetUseTables(false);
+    CSizeEngine engine(SizeEngineOptions{.useTables = false});
     std::vector<CString> list{Str(tree->Path(L"big\\"))};
     StartAndWaitForPartOfTheWalk(engine, list);
     ASSERT_FALSE(engine.IsFinished()) << "the walk ended before it could be stopped";
@@ -221,16 +221,22 @@ TEST_F(StoppedWalkTest, AStopEndsEveryThreadOfThePoolAndTheTotalStandsStill)
     EXPECT_EQ(engine.GetTotal(), kTotal);
 }
 
-// The gate outlives the engine: a dropped run's thread still calls it.
-class HeldWalkTest : public SizeEngineTest {
+struct HeldWalkGate {
+    WalkGate gate;
+};
+
+// The gate outlives the engine (a base made first): a dropped run's thread
+// still calls it.
+class HeldWalkTest : protected HeldWalkGate, public SizeEngineTest {
 protected:
+    HeldWalkTest() : SizeEngineTest(SizeEngineOptions{.walkHook = gate.Hook()}) {}
+
     void SetUp() override
     {
         SizeEngineTest::SetUp();
         tree.Folder(L"S");
         tree.File(L"S\\f.bin", 4000);
         gate.Hold(S());
-        engine.SetWalkHook(gate.Hook());
     }
     void TearDown() override
     {
@@ -247,8 +253,6 @@ protected:
             list.push_back(Str(path));
         return list;
     }
-
-    WalkGate gate;
 };
 
 // A walk held in a call: the next selection does not wait for it, and its
@@ -310,8 +314,7 @@ TEST_F(HeldWalkTest, PastTheBoundOfStuckRunsANewRunWaitsItsTurn)
 
 TEST_F(HeldWalkTest, DestroyingTheEngineDuringAHeldWalkReturnsWhileTheCallStaysHeld)
 {
-    auto held = std::make_unique<CSizeEngine>();
-    held->SetWalkHook(gate.Hook());
+    auto held = std::make_unique<CSizeEngine>(SizeEngineOptions{.walkHook = gate.Hook()});
     held->SetFolders(List({S()}));
     ASSERT_TRUE(gate.WaitUntilHeld(1));
     held.reset();
@@ -376,8 +379,6 @@ protected:
         }
         tree.Folder(L"Small");
         tree.File(L"Small\\s.bin", 7);
-        engine.SetWalkThreads(1);
-        engine.SetWalkHook(gate.Hook());
     }
     void TearDown() override
     {
@@ -387,7 +388,7 @@ protected:
 
     TempTree tree;
     CountingGate gate;
-    CSizeEngine engine;
+    CSizeEngine engine{SizeEngineOptions{.walkThreads = 1, .walkHook = gate.Hook()}};
 };
 
 TEST_F(SecondTickTest, ANewTickDuringAWalkWalksNoFinishedFolderAgain)

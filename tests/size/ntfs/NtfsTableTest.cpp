@@ -135,19 +135,22 @@ void HoldEachFolder(const std::wstring&, void*)
 
 class TableRaceTest : public testing::Test {
 protected:
-    void Measure(const std::vector<std::wstring>& folders, bool hold = true)
+    // Each measure by an engine of its own, whose walk is held or not.
+    void Measure(const std::vector<std::wstring>& folders, bool hold = true, bool useTables = true)
     {
+        SizeEngineOptions options{.useTables = useTables};
         if (hold)
-            engine.SetWalkHook(WalkHook{&HoldEachFolder, nullptr});
+            options.walkHook = WalkHook{&HoldEachFolder, nullptr};
+        engine = std::make_unique<CSizeEngine>(options);
         std::vector<CString> list;
         for (const std::wstring& folder : folders)
             list.emplace_back(folder.c_str());
-        engine.SetFolders(list);
-        ASSERT_TRUE(engine.WaitForWorker(kRunTimeoutMs));
-        ASSERT_TRUE(engine.IsFinished());
+        engine->SetFolders(list);
+        ASSERT_TRUE(engine->WaitForWorker(kRunTimeoutMs));
+        ASSERT_TRUE(engine->IsFinished());
     }
 
-    CSizeEngine engine;
+    std::unique_ptr<CSizeEngine> engine;
 };
 
 // Nested has subfolders, so its walk goes on long enough for the table;
@@ -157,9 +160,9 @@ TEST_F(TableRaceTest, TheTableAnswersForAWalkThatGoesOnAndOneReadServesTheRun)
     const int before = ThreadsOfThisProcess();
     Measure({L"K:\\Nested\\", L"K:\\Links\\"});
     EXPECT_EQ(ThreadsOfThisProcess(), before) << "the table's thread ended with the run";
-    EXPECT_EQ(engine.GetTotal(), 6500u + 6000u);
-    EXPECT_EQ(engine.FoldersFromTables(), 2u);
-    const std::vector<SizeEntry> entries = engine.GetEntries();
+    EXPECT_EQ(engine->GetTotal(), 6500u + 6000u);
+    EXPECT_EQ(engine->FoldersFromTables(), 2u);
+    const std::vector<SizeEntry> entries = engine->GetEntries();
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0].size, 6500u);
     EXPECT_EQ(entries[1].size, 6000u);
@@ -168,25 +171,24 @@ TEST_F(TableRaceTest, TheTableAnswersForAWalkThatGoesOnAndOneReadServesTheRun)
 TEST_F(TableRaceTest, AWalkThatEndsSoonNeverWaitsForTheTable)
 {
     Measure({L"K:\\Streams\\"}, false);
-    EXPECT_EQ(engine.GetTotal(), 100u);
-    EXPECT_EQ(engine.FoldersFromTables(), 0u);
+    EXPECT_EQ(engine->GetTotal(), 100u);
+    EXPECT_EQ(engine->FoldersFromTables(), 0u);
 }
 
 TEST_F(TableRaceTest, TheWalkCountsWhereTheTableCantBeTrusted)
 {
     for (const wchar_t* folder : {L"L:\\Nested\\", L"M:\\Nested\\", L"N:\\Nested\\"}) {
         Measure({folder});
-        EXPECT_EQ(engine.GetTotal(), 6500u) << folder;
-        EXPECT_EQ(engine.FoldersFromTables(), 0u) << folder;
+        EXPECT_EQ(engine->GetTotal(), 6500u) << folder;
+        EXPECT_EQ(engine->FoldersFromTables(), 0u) << folder;
     }
 }
 
 TEST_F(TableRaceTest, NoTableIsReadWhenTablesAreOff)
 {
-    engine.SetUseTables(false);
-    Measure({L"K:\\Nested\\"});
-    EXPECT_EQ(engine.GetTotal(), 6500u);
-    EXPECT_EQ(engine.FoldersFromTables(), 0u);
+    Measure({L"K:\\Nested\\"}, true, false);
+    EXPECT_EQ(engine->GetTotal(), 6500u);
+    EXPECT_EQ(engine->FoldersFromTables(), 0u);
 }
 
 } // namespace

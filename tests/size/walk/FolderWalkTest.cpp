@@ -1,3 +1,4 @@
+#include "framework/UniqueHandle.h"
 #include "size/walk/FolderWalk.h"
 
 #include "tests/support/TempTree.h"
@@ -94,6 +95,60 @@ TEST(FolderWalk, AFolderThatCannotBeListedAddsNothing)
         EXPECT_EQ(Walk(L"X:\\pool\\locked\\", threads).files, 0u);
         EXPECT_EQ(Walk(L"Q:\\no\\such\\folder", threads).bytes, 0u);
     }
+}
+
+TEST(FolderWalk, ACancelRaisedBeforeTheStartAddsNothing)
+{
+    TempTree tree;
+    tree.File(L"a.bin", 100);
+    std::atomic<bool> cancel{true};
+    std::atomic<uint64_t> total{0};
+    FolderWalk walk(cancel, total);
+    walk.Run(tree.Root(), 1);
+    EXPECT_EQ(total.load(), 0u);
+}
+
+struct WalkOnThread {
+    std::wstring path;
+    std::atomic<uint64_t> total{0};
+};
+
+DWORD WINAPI WalkThreadMain(LPVOID parameter)
+{
+    auto* walked = static_cast<WalkOnThread*>(parameter);
+    const std::atomic<bool> cancel{false};
+    FolderWalk walk(cancel, walked->total);
+    walk.Run(walked->path, 1);
+    return 0;
+}
+
+// 300 levels on a 64 KB stack: a walk that kept one listing record and one
+// path per level on the stack would overflow it long before the bottom.
+// Wine lists such paths; on Windows the extended-length form reaches them.
+TEST(FolderWalk, SurvivesAVeryDeepTree)
+{
+    TempTree tree;
+    std::wstring relative;
+    constexpr int depth = 300;
+    for (int level = 0; level < depth; ++level) {
+        relative += L"d";
+        ASSERT_TRUE(CreateDirectoryW(tree.Path(relative).c_str(), nullptr)) << "level " << level;
+        relative += L"\\";
+    }
+    tree.File(L"top.bin", 9);
+    tree.File(relative + L"bottom.bin", 5);
+    ASSERT_EQ(GetFileAttributesW(tree.Path(relative + L"bottom.bin").c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
+
+    WalkOnThread walked{tree.Root()};
+    constexpr SIZE_T kSmallStack = 64 * 1024;
+    UniqueKernelHandle thread(
+        CreateThread(nullptr, kSmallStack, &WalkThreadMain, &walked, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
+    ASSERT_TRUE(thread);
+    ASSERT_EQ(WaitForSingleObject(thread.get(), 60000), WAIT_OBJECT_0);
+    DWORD exitCode = STILL_ACTIVE;
+    ASSERT_TRUE(GetExitCodeThread(thread.get(), &exitCode));
+    EXPECT_EQ(exitCode, 0u) << "the walk's thread died";
+    EXPECT_EQ(walked.total.load(), 9u + 5u);
 }
 
 } // namespace

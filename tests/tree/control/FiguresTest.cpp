@@ -1,6 +1,7 @@
 #include "tests/tree/control/TreeWindow.h"
 
 #include "status/FormatSize.h"
+#include "tests/support/ChosenWalkHook.h"
 #include "tests/support/TempTree.h"
 #include "tests/support/WalkGate.h"
 
@@ -135,7 +136,8 @@ public:
 
     TempTree neighbour{L"P:\\"};
     TempTree work{L"P:\\"};
-    TreeWindow window;
+    ChosenWalkHook walkHook;
+    TreeWindow window{SizeEngineOptions{.walkHook = walkHook.Hook()}};
     CFolderTreeCtrl& tree = window.Tree();
     std::wstring name;
 };
@@ -185,7 +187,8 @@ TEST_F(FiguresTest, AfterF5NoSizeShowsUntilTheWalkHasMeasuredTheFolderAgain)
 
     WalkGate gate;
     gate.Hold(work.Path(L"alpha\\inner\\deep\\"));
-    window.SizeEngine().SetWalkHook(gate.Hook());
+    const WalkHook held = gate.Hook();
+    walkHook.Choose(held);
     tree.SendMessage(WM_KEYDOWN, VK_F5, 0);
     ASSERT_TRUE(gate.WaitUntilHeld(1));
     PumpMessages();

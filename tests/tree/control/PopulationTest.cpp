@@ -169,11 +169,11 @@ TEST(ItemPathLimit, ChildWhosePathWouldNotFitGetsNoItem)
     ASSERT_EQ(wcslen(path), 803u);
 
     // 803 + 195 + the final backslash is 999: fits; one more does not.
-    HTREEITEM fits = tree.FindOrInsertChild(CString(std::wstring(195, L'f').c_str()), item);
+    HTREEITEM fits = tree.FindOrAddItemForTest(CString(std::wstring(195, L'f').c_str()), item);
     ASSERT_NE(fits, nullptr);
     ASSERT_TRUE(tree.GetItemPath(fits, path));
     EXPECT_EQ(wcslen(path), 999u);
-    EXPECT_EQ(tree.FindOrInsertChild(CString(std::wstring(196, L'g').c_str()), item), nullptr);
+    EXPECT_EQ(tree.FindOrAddItemForTest(CString(std::wstring(196, L'g').c_str()), item), nullptr);
     EXPECT_EQ(window.ChildTexts(item).size(), 1u);
 
     // An item whose path would not fit yields the empty path, never a cut one.

@@ -42,7 +42,7 @@ const wchar_t* FrameClass()
 
 } // namespace
 
-TreeWindow::TreeWindow()
+TreeWindow::TreeWindow(const SizeEngineOptions& options) : m_status(options)
 {
     m_frame = CreateWindowExW(0, FrameClass(), L"tree test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 400, 500,
                               nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
@@ -124,7 +124,7 @@ std::wstring TreeWindow::Path(HTREEITEM item)
 
 HTREEITEM AddItem(CFolderTreeCtrl& tree, HTREEITEM parent, const wchar_t* text)
 {
-    return tree.FindOrInsertChild(CString(text), parent);
+    return tree.FindOrAddItemForTest(CString(text), parent);
 }
 
 void PumpMessages()

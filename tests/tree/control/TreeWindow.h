@@ -15,7 +15,7 @@
 // gives it a status line (FollowSizes).
 class TreeWindow {
 public:
-    TreeWindow();
+    explicit TreeWindow(const SizeEngineOptions& options = {});
     ~TreeWindow();
     TreeWindow(const TreeWindow&) = delete;
     TreeWindow& operator=(const TreeWindow&) = delete;

@@ -248,9 +248,8 @@ TEST_F(UserFeaturesTest, AHeldWalkHoldsNoTickNoF5AndNotTheTreesEnd)
 {
     WalkGate gate; // outlives the tree: the held thread still calls it
     gate.Hold(work.Path(L"alpha\\"));
-    auto held = std::make_unique<TreeWindow>();
+    auto held = std::make_unique<TreeWindow>(SizeEngineOptions{.walkHook = gate.Hook()});
     CFolderTreeCtrl& other = held->Tree();
-    held->SizeEngine().SetWalkHook(gate.Hook());
     other.InsertDrives();
     other.PopulateChildren(held->Find({L"P:"}));
     HTREEITEM folder = held->Find({L"P:", name.c_str()});
