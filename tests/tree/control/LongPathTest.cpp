@@ -1,5 +1,6 @@
 #include "tests/tree/control/TreeWindow.h"
 
+#include "size/engine/SizeEngine.h"
 #include "tests/support/TempTree.h"
 
 #include <gtest/gtest.h>
@@ -100,7 +101,7 @@ TEST_F(LongPathTest, ASubfolderPastTheLimitIsNoSubfolderForTheButton)
 }
 
 // The walk below a ticked folder has no length limit: a file about 1,000
-// characters down is counted.
+// characters down is counted when the folder the tree hands on is measured.
 TEST_F(LongPathTest, ATickOnTheTopOfALongChainCountsTheFileAtItsBottom)
 {
     const std::wstring relative = work.Chain(5, 190, L'k');
@@ -114,8 +115,10 @@ TEST_F(LongPathTest, ATickOnTheTopOfALongChainCountsTheFileAtItsBottom)
     tree.SelectItem(topItem);
     tree.SendMessage(WM_COMMAND, ID_SELECT_SUBTREE, 0);
     ASSERT_EQ(window.SelectedPaths().size(), 1u);
-    ASSERT_TRUE(window.SizeEngine().WaitForWorker(30000));
-    EXPECT_EQ(window.SizeEngine().GetTotal(), 7777u);
+    CSizeEngine engine;
+    engine.SetFolders(window.SelectedPaths());
+    ASSERT_TRUE(engine.WaitForWorker(30000));
+    EXPECT_EQ(engine.GetTotal(), 7777u);
 }
 
 } // namespace

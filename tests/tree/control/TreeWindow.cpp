@@ -5,22 +5,16 @@
 
 namespace {
 
-// Hands the tree's notifications back to it, and the status line's timers
-// and the engine's notice to the status, as the main dialog does.
+// Hands the tree's notifications back to it, as the main dialog does, and
+// the frame's other messages to the window object.
 LRESULT CALLBACK FrameProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     LRESULT result = 0;
     if (message == WM_NOTIFY && CWnd::ReflectNotify(wParam, lParam, result))
         return result;
-    auto* status = reinterpret_cast<SelectionStatus*>(GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (status && message == WM_TIMER) {
-        status->OnTimer(wParam);
+    auto* frame = reinterpret_cast<TreeWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (frame && frame->OnFrameMessage(message, wParam))
         return 0;
-    }
-    if (status && message == WM_APP_RUN_FINISHED) {
-        status->Update();
-        return 0;
-    }
     return DefWindowProcW(window, message, wParam, lParam);
 }
 
@@ -42,7 +36,7 @@ const wchar_t* FrameClass()
 
 } // namespace
 
-TreeWindow::TreeWindow(const SizeEngineOptions& options) : m_status(options)
+TreeWindow::TreeWindow()
 {
     m_frame = CreateWindowExW(0, FrameClass(), L"tree test", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 400, 500,
                               nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
@@ -51,18 +45,32 @@ TreeWindow::TreeWindow(const SizeEngineOptions& options) : m_status(options)
                                 reinterpret_cast<HMENU>(1000), GetModuleHandleW(nullptr), nullptr);
     EXPECT_NE(tree, nullptr);
     EXPECT_TRUE(m_tree.SubclassWindow(tree));
-    m_status.Attach(m_frame, nullptr);
-    m_status.Follow(m_tree);
-    SetWindowLongPtrW(m_frame, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&m_status));
+    KeepSelections();
+    SetWindowLongPtrW(m_frame, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     Paint();
 }
 
 TreeWindow::~TreeWindow()
 {
-    m_status.CancelWalks();
     m_tree.CancelListings();
+    SetWindowLongPtrW(m_frame, GWLP_USERDATA, 0);
     DestroyWindow(m_frame);
     PumpMessages();
+}
+
+bool TreeWindow::OnFrameMessage(UINT, WPARAM)
+{
+    return false;
+}
+
+void TreeWindow::KeepSelections()
+{
+    m_tree.onSelectionChanged = [this, next = std::move(m_tree.onSelectionChanged)](std::vector<CString> topmost,
+                                                                                   SelectionCause cause) {
+        m_selected = topmost;
+        if (next)
+            next(std::move(topmost), cause);
+    };
 }
 
 std::wstring TreeWindow::OpenDriveP(const std::wstring& workRoot)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/SelectionStatus.h"
 #include "tree/control/FolderTreeCtrl.h"
 
 #include <windows.h>
@@ -10,22 +9,20 @@
 #include <vector>
 
 // A real tree-view control, styled as in the main dialog, in a shown
-// top-level window of the test process, attached to a CFolderTreeCtrl. The
-// window measures the tree's selection as the main dialog does, once a test
-// gives it a status line (FollowSizes).
+// top-level window of the test process, attached to a CFolderTreeCtrl. It
+// keeps the topmost folders of each selection the tree hands on, and
+// measures nothing (tests/status/MeasuredTreeWindow.h does).
 class TreeWindow {
 public:
-    explicit TreeWindow(const SizeEngineOptions& options = {});
-    ~TreeWindow();
+    TreeWindow();
+    virtual ~TreeWindow();
     TreeWindow(const TreeWindow&) = delete;
     TreeWindow& operator=(const TreeWindow&) = delete;
 
     CFolderTreeCtrl& Tree() { return m_tree; }
     HWND Frame() const { return m_frame; }
-    void ShowStatusIn(CStatic* line) { m_status.Attach(m_frame, line); }
-    SelectionStatus& Status() { return m_status; }
-    const std::vector<CString>& SelectedPaths() const { return m_status.Session().SelectedPaths(); }
-    CSizeEngine& SizeEngine() { return m_status.Session().Engine(); }
+    // The topmost folders of the selection the tree last handed on.
+    const std::vector<CString>& SelectedPaths() const { return m_selected; }
 
     // The item reached from the top by these texts, or null.
     HTREEITEM Find(std::initializer_list<const wchar_t*> texts);
@@ -38,10 +35,19 @@ public:
     // Paints, so that Wine creates the check-box images and hit tests see them.
     void Paint();
 
+    // A message of the frame's other than the tree's notifications: true
+    // when handled.
+    virtual bool OnFrameMessage(UINT message, WPARAM wParam);
+
+protected:
+    // Keeps each selection handed on, then hands it to the handler set
+    // before, if any.
+    void KeepSelections();
+
 private:
     HWND m_frame = nullptr;
     CFolderTreeCtrl m_tree;
-    SelectionStatus m_status;
+    std::vector<CString> m_selected;
 };
 
 // A simple item tree for mark tests: inserts texts below parent.

@@ -1,102 +1,14 @@
-#include "tests/tree/control/TreeWindow.h"
-
-#include "tests/support/TempTree.h"
+#include "tests/status/MeasuredTreeWindow.h"
 #include "tests/support/WalkGate.h"
+#include "tests/tree/control/UserFeaturesFixture.h"
 
-#include <gtest/gtest.h>
-
-#include <functional>
 #include <memory>
-#include <string>
-#include <vector>
 
-// What users of the tree expect beyond a tick: a line that says the figure
-// is not final yet, F5 to see the disk as it is now, and folders named on
-// the command line ticked at start. On a real control over P:, a fixed work
-// drive of the drives prefix, and M:\Big, 10,000 folders of a one-byte file
-// each (made by the test harness), which takes well over a second to walk.
+// The status line and the sizes as the tree changes: a line that says the
+// figure is not final yet, and F5 to see the disk as it is now.
 namespace {
 
-class UserFeaturesTest : public testing::Test {
-public:
-    void SetUp() override
-    {
-        for (const wchar_t* folder : {L"alpha", L"alpha\\inner", L"alpha\\other", L"beta", L"gamma"})
-            work.Folder(folder);
-        work.File(L"alpha\\a.bin", 1000);
-        work.File(L"beta\\b.bin", 24);
-        HWND status = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 5, 450, 370, 20, window.Frame(),
-                                      nullptr, nullptr, nullptr);
-        statusCtrl.SubclassWindow(status);
-        window.ShowStatusIn(&statusCtrl);
-        name = window.OpenDriveP(work.Root());
-        ASSERT_NE(Item(nullptr), nullptr);
-        tree.PopulateChildren(Item(nullptr));
-    }
-
-    HTREEITEM Item(const wchar_t* below)
-    {
-        return below ? window.Find({L"P:", name.c_str(), below}) : window.Find({L"P:", name.c_str()});
-    }
-
-    std::wstring StatusText()
-    {
-        wchar_t text[256] = {};
-        GetWindowTextW(statusCtrl.GetSafeHwnd(), text, 256);
-        return text;
-    }
-
-    // Waits for the run and for the worker's word that it finished; the
-    // status line is not refreshed by the test.
-    void FinishRun()
-    {
-        ASSERT_TRUE(window.SizeEngine().WaitForWorker(60000));
-        PumpMessages();
-    }
-
-    void PressF5()
-    {
-        tree.SendMessage(WM_KEYDOWN, VK_F5, 0);
-        FinishRun();
-    }
-
-    // Ticks the folders as the command line does and runs the window's
-    // messages until every name is resolved; returns the missing ones.
-    // afterCall runs as soon as TickFolders has returned.
-    std::vector<CString> TickAndResolve(const std::vector<CString>& arguments,
-                                        const std::function<void()>& afterCall = {})
-    {
-        bool told = false;
-        std::vector<CString> missing;
-        tree.TickFolders(arguments, [&](const std::vector<CString>& names) {
-            told = true;
-            missing = names;
-        });
-        if (afterCall)
-            afterCall();
-        for (const DWORD start = GetTickCount(); !told && GetTickCount() - start < 20000;) {
-            Sleep(5);
-            PumpMessages();
-        }
-        EXPECT_TRUE(told) << "the names were never all resolved";
-        return missing;
-    }
-
-    std::vector<std::wstring> Selected()
-    {
-        std::vector<std::wstring> paths;
-        for (const CString& path : window.SelectedPaths())
-            paths.emplace_back(path.GetString());
-        return paths;
-    }
-
-    TempTree neighbour{L"P:\\"};
-    TempTree work{L"P:\\"};
-    TreeWindow window;
-    CFolderTreeCtrl& tree = window.Tree();
-    CStatic statusCtrl;
-    std::wstring name;
-};
+using UserFeaturesTest = UserFeaturesFixture<MeasuredTreeWindow>;
 
 // A long walk's line says "counting…" from the first figure it shows,
 // brought by the tree's own timer once the brief hold-back after the tick is
@@ -248,7 +160,7 @@ TEST_F(UserFeaturesTest, AHeldWalkHoldsNoTickNoF5AndNotTheTreesEnd)
 {
     WalkGate gate; // outlives the tree: the held thread still calls it
     gate.Hold(work.Path(L"alpha\\"));
-    auto held = std::make_unique<TreeWindow>(SizeEngineOptions{.walkHook = gate.Hook()});
+    auto held = std::make_unique<MeasuredTreeWindow>(SizeEngineOptions{.walkHook = gate.Hook()});
     CFolderTreeCtrl& other = held->Tree();
     other.InsertDrives();
     other.PopulateChildren(held->Find({L"P:"}));
@@ -293,50 +205,6 @@ TEST_F(UserFeaturesTest, F5AddsSubfoldersTickedUnderATickedFolder)
     ASSERT_NE(epsilon, nullptr);
     EXPECT_TRUE(tree.IsChecked(epsilon));
     EXPECT_EQ(window.SizeEngine().GetTotal(), 1000u + 24u + 2048u);
-}
-
-TEST_F(UserFeaturesTest, FoldersNamedAsOnACommandLineEndTicked)
-{
-    wchar_t cwd[MAX_PATH];
-    GetCurrentDirectoryW(MAX_PATH, cwd);
-    ASSERT_TRUE(SetCurrentDirectoryW(work.Root().c_str()));
-    std::wstring forward = work.Path(L"beta");
-    for (wchar_t& character : forward)
-        character = character == L'\\' ? L'/' : character;
-    const std::vector<CString> arguments = {
-        CString(L"alpha\\inner"),                               // relative
-        CString(forward.c_str()),                               // forward slashes, no final backslash
-        CString(L"\\\\?\\") + CString(work.Path(L"gamma\\").c_str()), // extended length, final backslash
-        CString(work.Path(L"missing").c_str()),
-        CString(L"p:\\no-such-folder\\"),
-    };
-    std::vector<CString> missing = TickAndResolve(arguments, [&] {
-        SetCurrentDirectoryW(cwd);
-        EXPECT_TRUE(tree.IsResolvingStartFolders()) << "nothing was left to the listings' arrival";
-    });
-
-    ASSERT_EQ(missing.size(), 2u);
-    EXPECT_EQ(missing[0], arguments[3]);
-    EXPECT_EQ(missing[1], arguments[4]);
-    for (const wchar_t* folder : {L"beta", L"gamma"})
-        EXPECT_TRUE(tree.IsChecked(Item(folder))) << testing::PrintToString(std::wstring(folder));
-    HTREEITEM inner = window.Find({L"P:", name.c_str(), L"alpha", L"inner"});
-    ASSERT_NE(inner, nullptr);
-    EXPECT_TRUE(tree.IsChecked(inner));
-    EXPECT_FALSE(tree.IsChecked(Item(L"alpha"))) << "alpha's other subfolder was not named";
-    EXPECT_NE(tree.GetItemState(Item(L"alpha"), TVIS_EXPANDED) & TVIS_EXPANDED, 0u) << "ancestors are opened";
-    EXPECT_EQ(tree.GetSelectedItem(), inner) << "the first is the caret, in view";
-    EXPECT_EQ(Selected(), (std::vector<std::wstring>{work.Path(L"alpha\\inner\\"), work.Path(L"beta\\"),
-                                                     work.Path(L"gamma\\")}));
-}
-
-// A folder and a drive as Send to passes them, with their final backslash.
-TEST_F(UserFeaturesTest, AFolderAndADriveWithTheirFinalBackslashAreTicked)
-{
-    EXPECT_TRUE(TickAndResolve({CString(work.Path(L"gamma\\").c_str())}).empty());
-    EXPECT_TRUE(tree.IsChecked(Item(L"gamma")));
-    EXPECT_TRUE(TickAndResolve({CString(L"P:\\")}).empty());
-    EXPECT_TRUE(tree.IsChecked(window.Find({L"P:"})));
 }
 
 } // namespace

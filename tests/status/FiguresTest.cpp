@@ -1,4 +1,4 @@
-#include "tests/tree/control/TreeWindow.h"
+#include "tests/status/MeasuredTreeWindow.h"
 
 #include "status/FormatSize.h"
 #include "tests/support/ChosenWalkHook.h"
@@ -137,7 +137,7 @@ public:
     TempTree neighbour{L"P:\\"};
     TempTree work{L"P:\\"};
     ChosenWalkHook walkHook;
-    TreeWindow window{SizeEngineOptions{.walkHook = walkHook.Hook()}};
+    MeasuredTreeWindow window{SizeEngineOptions{.walkHook = walkHook.Hook()}};
     CFolderTreeCtrl& tree = window.Tree();
     std::wstring name;
 };
