@@ -325,19 +325,30 @@ class Run:
         every mark is the model's; the reasons why not when time is up. A
         line that says "counting…" is given longer: the program says it is
         not done (a walk of thousands of folders after F5, on a busy
-        machine, takes more than the usual wait)."""
+        machine, takes more than the usual wait). While the line is not yet
+        the model's, only the line is read: one message, where the whole
+        tree is a few for each of its items, seconds of them with a folder
+        of thousands open on a loaded machine."""
         start = time.monotonic()
+        over = lambda line: time.monotonic() - start >= (
+            counting_timeout if (line or "").endswith("   counting\u2026") else timeout)
+        line, found = self.read()
         while True:
-            line, found = self.read()
-            expected = self.model.status()
-            reasons = self.model.differences(found)
-            if line != expected:
-                reasons.insert(0, f"the status line reads {line!r}, expected {expected!r}")
-            spent = time.monotonic() - start
-            counting = (line or "").endswith("   counting\u2026")
-            if not reasons or spent >= (counting_timeout if counting else timeout):
+            reasons = self.reasons(line, found)
+            if not reasons or over(line):
                 return reasons
             time.sleep(0.3)
+            line = driver.status()
+            if line == self.model.status() or over(line):
+                line, found = self.read()
+
+    def reasons(self, line, found):
+        """Why the line and the items read are not what the model predicts."""
+        reasons = self.model.differences(found)
+        expected = self.model.status()
+        if line != expected:
+            reasons.insert(0, f"the status line reads {line!r}, expected {expected!r}")
+        return reasons
 
     @staticmethod
     def reckonable(path):
