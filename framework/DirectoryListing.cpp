@@ -62,8 +62,9 @@ bool IsPlainName(std::wstring_view name)
     return !name.empty() && name.find_first_of(std::wstring_view(L"\\/:\0", 4)) == std::wstring_view::npos;
 }
 
-bool DirectoryListing::Open(std::wstring_view folder, DWORD flags)
+bool DirectoryListing::Open(std::wstring_view folder, DWORD flags, ListedNames names)
 {
+    m_names = names;
     std::wstring pattern = ListingPattern(folder);
     m_search.reset(FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &m_entry, FindExSearchNameMatch, nullptr,
                                     flags));
@@ -88,7 +89,7 @@ const WIN32_FIND_DATAW* DirectoryListing::Next()
             m_search.reset();
             return nullptr;
         }
-        if (!IsDotEntry(m_entry.cFileName) && IsPlainName(m_entry.cFileName))
+        if (!IsDotEntry(m_entry.cFileName) && (m_names == ListedNames::All || IsPlainName(m_entry.cFileName)))
             return &m_entry;
     }
 }

@@ -32,17 +32,23 @@ bool IsVolumeRoot(std::wstring_view folder);
 bool IsPlainName(std::wstring_view name);
 
 
+// Which names a listing hands on: only plain ones, for a caller that joins
+// them to paths, or every one, for a caller that needs no path of an entry
+// that is not plain (a file's size is in its entry).
+enum class ListedNames { Plain, All };
+
 // The entries of one folder in the file system's order, without "." and
-// ".." and without names that are not plain (they are passed over). Owns its search, closed on every way out. Short names are never
-// asked for; flags are FindFirstFileExW's additional flags (such as
-// FIND_FIRST_EX_LARGE_FETCH).
+// "..", and unless all are asked for, without names that are not plain
+// (they are passed over). Owns its search, closed on every way out. Short
+// names are never asked for; flags are FindFirstFileExW's additional flags
+// (such as FIND_FIRST_EX_LARGE_FETCH).
 class DirectoryListing {
 public:
     DirectoryListing() = default;
     explicit DirectoryListing(std::wstring_view folder, DWORD flags = 0) { Open(folder, flags); }
 
     // False when the folder cannot be listed; the listing is then empty.
-    bool Open(std::wstring_view folder, DWORD flags = 0);
+    bool Open(std::wstring_view folder, DWORD flags = 0, ListedNames names = ListedNames::Plain);
     bool IsOpen() const { return m_search.is_valid(); }
 
     // The next entry, or null after the last or on an error; valid until
@@ -60,4 +66,5 @@ private:
     WIN32_FIND_DATAW m_entry{};
     bool m_firstPending = false;
     bool m_complete = false;
+    ListedNames m_names = ListedNames::Plain;
 };

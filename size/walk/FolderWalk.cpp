@@ -20,6 +20,9 @@ struct Level {
     uint64_t bytes = 0;
     uint32_t files = 0;
     uint32_t folders = 0;
+    // A subfolder was passed over (its name can make no path): the
+    // folder's own figure is not whole.
+    bool passedOver = false;
 };
 
 uint32_t SaturatingCount(uint64_t count)
@@ -147,7 +150,8 @@ bool FolderWalk::OpenListing(DirectoryListing& listing, const std::wstring& fold
     NoticeIfLong();
     if (m_hook.call)
         m_hook.call(folder, m_hook.context);
-    return !Stopped() && listing.Open(folder, kListingFlags);
+    // Every name: a file's size needs no path, whatever its name holds.
+    return !Stopped() && listing.Open(folder, kListingFlags, ListedNames::All);
 }
 
 // Nodes exist only for a walk that keeps subtotals.
@@ -225,7 +229,7 @@ void FolderWalk::WalkFrom(std::wstring prefix, std::shared_ptr<Node> node)
         const WIN32_FIND_DATAW* entry = levels.back().listing.Next();
         if (!entry) {
             if (!Stopped())
-                closeLevel(levels.back(), levels.back().listing.IsComplete());
+                closeLevel(levels.back(), levels.back().listing.IsComplete() && !levels.back().passedOver);
             levels.pop_back();
             flush();
             continue;
@@ -247,6 +251,12 @@ void FolderWalk::WalkFrom(std::wstring prefix, std::shared_ptr<Node> node)
             continue;
         case WalkStep::Enter:
             break;
+        }
+        // A folder whose name holds a separator, a colon or a NUL (a server
+        // of another system can send one) would be another path joined.
+        if (!IsPlainName(entry->cFileName)) {
+            level.passedOver = true;
+            continue;
         }
         prefix.resize(level.prefixLength);
         prefix += entry->cFileName;

@@ -111,4 +111,11 @@ TEST(ScanFolder, SubfolderThatCannotBeListedAddsNothingAndTheWalkGoesOn)
     EXPECT_EQ(Scan(L"X:\\tree\\"), 42u);
 }
 
+// X:\colons: plain.bin (10 bytes), x:y.bin (1,000) and sub\a:b:c (100), as
+// a share served by another system can list them (made by the harness).
+TEST(ScanFolder, FilesWhoseNamesHoldAColonCount)
+{
+    EXPECT_EQ(Scan(L"X:\\colons\\"), 1110u);
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 #include "framework/UniqueHandle.h"
 #include "size/walk/FolderWalk.h"
+#include "size/walk/KeptSubtotals.h"
 
 #include "tests/support/TempTree.h"
 
@@ -149,6 +150,47 @@ TEST(FolderWalk, SurvivesAVeryDeepTree)
     ASSERT_TRUE(GetExitCodeThread(thread.get(), &exitCode));
     EXPECT_EQ(exitCode, 0u) << "the walk's thread died";
     EXPECT_EQ(walked.total.load(), 9u + 5u);
+}
+
+// X:\colons (made by the test harness) holds plain.bin (10 bytes), x:y.bin
+// (1,000) and sub\a:b:c (100): names no Windows file system allows, but
+// Wine lists them from Linux, as a share served by another system can. A
+// file's size needs no path: each counts.
+bool ListsName(const wchar_t* pattern, const std::wstring& name)
+{
+    WIN32_FIND_DATAW entry;
+    UniqueFindHandle search(FindFirstFileW(pattern, &entry));
+    for (bool more = search.is_valid(); more; more = FindNextFileW(search.get(), &entry) != FALSE) {
+        if (name == entry.cFileName)
+            return true;
+    }
+    return false;
+}
+
+TEST(FolderWalk, EveryFileCountsWhateverItsName)
+{
+    ASSERT_TRUE(ListsName(L"X:\\colons\\*", L"x:y.bin")) << "the platform does not list the harness's x:y.bin";
+    for (int threads : {1, 4}) {
+        const WalkResult walked = Walk(L"X:\\colons\\", threads);
+        EXPECT_EQ(walked.bytes, 1110u) << threads << " threads";
+        EXPECT_EQ(walked.files, 3u) << threads << " threads";
+    }
+}
+
+// X:\odd-folder holds own.bin (7 bytes) and odd:dir\f.bin (5): a folder
+// whose name can make no path is passed over, and the folder around it,
+// whose figure is then not whole, is not kept, as after a listing that
+// failed.
+TEST(FolderWalk, AFolderWhoseNameCanMakeNoPathIsPassedOverAndItsParentNotKept)
+{
+    std::atomic<bool> cancel{false};
+    std::atomic<uint64_t> total{0};
+    KeptSubtotals kept;
+    FolderWalk walk(cancel, total, {}, nullptr, &kept);
+    walk.Run(L"X:\\odd-folder\\", 1);
+    EXPECT_EQ(total.load(), 7u);
+    FolderFigures figures;
+    EXPECT_FALSE(kept.Find(L"X:\\odd-folder\\", figures)) << "a folder of a figure that is not whole was kept";
 }
 
 } // namespace
