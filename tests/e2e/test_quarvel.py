@@ -286,7 +286,8 @@ class Keyboard(QuarvelWindow):
         self.expand("K: [Data]")
         click(self.box("K: [Data]", "Docs")["label"])  # the caret, opened and listed
         self.assertIsNotNone(wait_for(lambda: item(("K: [Data]", "Docs", "Old")), timeout=10))
-        time.sleep(0.3)
+        is_caret = lambda: item(("K: [Data]", "Docs"))["state"] & 0x2
+        self.assertTrue(wait_for(is_caret, timeout=10), "Docs is not the caret")
 
     def test_space_ticks_the_caret_folder_and_the_status_counts_it(self):
         self.caret_on_docs()

@@ -116,10 +116,10 @@ class SlowDriveTest(unittest.TestCase):
     def test_the_window_shows_at_once_while_the_drive_root_waits_and_the_button_comes_later(self):
         self.drive.hold("/")
         meter = StallMeter(6)
-        self.process = start_quarvel()
-        time.sleep(4)
-        held_tops = [entry["text"] for entry in items() if entry["depth"] == 0]
-        self.assertIn(DRIVE, held_tops, "the held drive is not shown")
+        self.process, shown = driver.wait_for_window(start_quarvel())
+        self.assertIsNotNone(shown, "the window quarvel did not appear")
+        tops = lambda: [entry["text"] for entry in items() if entry["depth"] == 0]
+        self.assertTrue(wait_for(lambda: DRIVE in tops(), timeout=20), f"the held drive is not shown: {tops()}")
         self.assertFalse(summary((DRIVE,))["has_button"], "the held drive has a button before it answered")
         result = self.assert_answered(meter, "start with the root held")
         self.assertLess(result["first"], 3000, f"the window waited for the held drive: {result}")
