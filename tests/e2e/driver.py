@@ -8,11 +8,13 @@ $QUARVEL_E2E_PREFIX (e2e unless told otherwise), its display, and its own
 copies of the fixtures below build/slots/SLOT, all prepared by the scripts
 that run these (prepare_slot in scripts/wine-env).
 """
+import faulthandler
 import os
 import re
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 from fractions import Fraction
 from pathlib import Path
@@ -274,3 +276,30 @@ def format_size(total):
     value = Fraction(float(total)) / (1 << shift)
     hundredths = int(value * 100 + Fraction(1, 2))
     return f"{hundredths // 100}.{hundredths % 100:02d} {unit}"
+
+
+def watch_the_bound():
+    """Shortly before CTest's bound for the test (QUARVEL_E2E_TIMEOUT) would
+    end it without a word, the test ends failed on its own: the screen saved,
+    and where each of its threads stood."""
+    bound = float(os.environ.get("QUARVEL_E2E_TIMEOUT", "0"))
+    if bound <= 30:
+        return
+
+    def overran():
+        shot = ARTIFACTS / f"overran-{SLOT}-{os.getpid()}.png"
+        try:
+            screenshot(shot.name, (0, 0, 1024, 768))
+        except (OSError, subprocess.SubprocessError) as error:
+            shot = f"no screenshot ({error})"
+        print(f"the test ran {bound - 15:.0f} s of its {bound:.0f} s: the screen in {shot}, its threads below",
+              file=sys.stderr, flush=True)
+        faulthandler.dump_traceback(file=sys.stderr, all_threads=True)
+        os._exit(1)
+
+    timer = threading.Timer(bound - 15, overran)
+    timer.daemon = True
+    timer.start()
+
+
+watch_the_bound()

@@ -67,7 +67,7 @@ public:
 
     void OpenAll(HTREEITEM item)
     {
-        tree.PopulateChildren(item);
+        ListNow(tree, item);
         tree.Expand(item, TVE_EXPAND);
         for (HTREEITEM child = tree.GetChildItem(item); child; child = tree.GetNextSiblingItem(child))
             OpenAll(child);

@@ -68,12 +68,12 @@ TEST_F(UserFeaturesTest, F5RemovesAVanishedFolderWithItsSubtreeAndFixesTheMarks)
     for (int pad = 0; pad < 40; ++pad)
         work.Folder(L"beta\\pad" + std::to_wstring(pad));
     HTREEITEM folder = Item(nullptr);
-    tree.PopulateChildren(folder);
+    ListNow(tree, folder);
     tree.Expand(folder, TVE_EXPAND);
     HTREEITEM alpha = Item(L"alpha");
-    tree.PopulateChildren(alpha);
+    ListNow(tree, alpha);
     tree.Expand(alpha, TVE_EXPAND);
-    tree.PopulateChildren(Item(L"beta"));
+    ListNow(tree, Item(L"beta"));
     tree.Expand(Item(L"beta"), TVE_EXPAND);
     tree.ApplySelectionChange(alpha, true);
     tree.ApplySelectionChange(Item(L"beta"), true);
@@ -122,7 +122,7 @@ TEST_F(UserFeaturesTest, F5RemovesAVanishedFolderWithItsSubtreeAndFixesTheMarks)
 TEST_F(UserFeaturesTest, F5KeepsTheChildrenOfAFolderThatCannotBeListedAndDropsThoseAFullListingLacks)
 {
     HTREEITEM folder = Item(nullptr);
-    tree.PopulateChildren(folder);
+    ListNow(tree, folder);
     tree.Expand(folder, TVE_EXPAND);
     tree.ApplySelectionChange(Item(L"alpha"), true);
     FinishRun();
@@ -163,10 +163,10 @@ TEST_F(UserFeaturesTest, AHeldWalkHoldsNoTickNoF5AndNotTheTreesEnd)
     auto held = std::make_unique<MeasuredTreeWindow>(SizeEngineOptions{.walkHook = gate.Hook()});
     CFolderTreeCtrl& other = held->Tree();
     other.InsertDrives();
-    other.PopulateChildren(held->Find({L"P:"}));
+    ListNow(other, held->Find({L"P:"}));
     HTREEITEM folder = held->Find({L"P:", name.c_str()});
     ASSERT_NE(folder, nullptr);
-    other.PopulateChildren(folder);
+    ListNow(other, folder);
     HTREEITEM alpha = held->Find({L"P:", name.c_str(), L"alpha"});
     HTREEITEM beta = held->Find({L"P:", name.c_str(), L"beta"});
     ASSERT_NE(beta, nullptr);
@@ -194,7 +194,7 @@ TEST_F(UserFeaturesTest, AHeldWalkHoldsNoTickNoF5AndNotTheTreesEnd)
 TEST_F(UserFeaturesTest, F5AddsSubfoldersTickedUnderATickedFolder)
 {
     HTREEITEM folder = Item(nullptr);
-    tree.PopulateChildren(folder);
+    ListNow(tree, folder);
     tree.Expand(folder, TVE_EXPAND);
     tree.ApplySelectionChange(folder, true);
     FinishRun();

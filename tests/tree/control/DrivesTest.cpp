@@ -127,7 +127,7 @@ TEST(ItemPath, DriveRootSecondLevelAndTheHiddenRoot)
     window.Tree().InsertDrives();
     HTREEITEM windows = window.Find({L"M: [System]", L"Windows"});
     ASSERT_NE(windows, nullptr);
-    window.Tree().PopulateChildren(windows);
+    ListNow(window.Tree(), windows);
     EXPECT_EQ(window.Path(window.Find({L"M: [System]"})), L"M:\\");
     EXPECT_EQ(window.Path(window.Find({L"N: [Share<U+0009><U+202E>evil]"})), L"N:\\");
     EXPECT_EQ(window.Path(window.Find({L"M: [System]", L"Windows", L"System32"})), L"M:\\Windows\\System32\\");

@@ -44,7 +44,7 @@ protected:
     void SetUp() override
     {
         tree.InsertDrives();
-        tree.PopulateChildren(window.Find({L"P:"}));
+        ListNow(tree, window.Find({L"P:"}));
         name = work.Root().substr(3, work.Root().size() - 4);
     }
 
@@ -75,9 +75,9 @@ TEST_F(LongPathTest, NoItemPastTheLimitAndTheCurrentDirectoryNeverMoves)
     ASSERT_GT(work.Path(a + L"\\" + b + L"\\" + c + L"\\").size(), 259u);
 
     const std::wstring cwd = CurrentDirectory();
-    tree.PopulateChildren(Item({}));
-    tree.PopulateChildren(Item({a}));
-    tree.PopulateChildren(Item({a, b}));
+    ListNow(tree, Item({}));
+    ListNow(tree, Item({a}));
+    ListNow(tree, Item({a, b}));
     EXPECT_EQ(CurrentDirectory(), cwd);
     const UNICODE_STRING& directory = CurrentDirectoryString();
     EXPECT_LE(directory.Length, directory.MaximumLength);
@@ -94,9 +94,9 @@ TEST_F(LongPathTest, ASubfolderPastTheLimitIsNoSubfolderForTheButton)
     const std::wstring a(120, L'a'), b(140, L'b');
     work.Folder(a);
     work.Folder(a + L"\\" + b);
-    tree.PopulateChildren(Item({}));
+    ListNow(tree, Item({}));
     EXPECT_EQ(tree.GetItemChildrenFlag(Item({a})), 0);
-    tree.PopulateChildren(Item({a}));
+    ListNow(tree, Item({a}));
     EXPECT_TRUE(window.ChildTexts(Item({a})).empty());
 }
 
@@ -109,7 +109,7 @@ TEST_F(LongPathTest, ATickOnTheTopOfALongChainCountsTheFileAtItsBottom)
     ASSERT_GT(work.Path(relative).size(), 950u);
 
     const std::wstring top(190, L'k');
-    tree.PopulateChildren(Item({}));
+    ListNow(tree, Item({}));
     HTREEITEM topItem = Item({top});
     ASSERT_NE(topItem, nullptr);
     tree.SelectItem(topItem);

@@ -32,7 +32,7 @@ protected:
         work.File(L"file.txt", 10);
         work.File(L"alpha\\note.txt", 10);
         window.Tree().InsertDrives();
-        window.Tree().PopulateChildren(window.Find({L"P:"}));
+        ListNow(window.Tree(), window.Find({L"P:"}));
         workItem = window.Find({L"P:", Name()});
         ASSERT_NE(workItem, nullptr);
     }
@@ -52,7 +52,7 @@ protected:
 
 TEST_F(PopulationTest, ListsOnlyFoldersInListingOrderWithTheirFlags)
 {
-    window.Tree().PopulateChildren(workItem);
+    ListNow(window.Tree(), workItem);
     EXPECT_EQ(window.ChildTexts(workItem), ListedFolders(work.Root()));
     HTREEITEM alpha = window.Find({L"P:", Name(), L"alpha"});
     HTREEITEM beta = window.Find({L"P:", Name(), L"beta"});
@@ -65,17 +65,17 @@ TEST_F(PopulationTest, ListsOnlyFoldersInListingOrderWithTheirFlags)
     EXPECT_EQ(image, kImageFolderClosed);
     EXPECT_EQ(selectedImage, kImageFolderOpen);
     // A second press on alpha lists its subfolder, and never its file.
-    window.Tree().PopulateChildren(alpha);
+    ListNow(window.Tree(), alpha);
     EXPECT_EQ(window.ChildTexts(alpha), std::vector<std::wstring>{L"inner"});
 }
 
 TEST_F(PopulationTest, SecondPressAppendsOnlyNewFoldersAtTheEnd)
 {
-    window.Tree().PopulateChildren(workItem);
+    ListNow(window.Tree(), workItem);
     std::vector<std::wstring> before = window.ChildTexts(workItem);
     work.Folder(L"gamma");
-    window.Tree().PopulateChildren(workItem);
-    window.Tree().PopulateChildren(workItem);
+    ListNow(window.Tree(), workItem);
+    ListNow(window.Tree(), workItem);
     std::vector<std::wstring> expected = before;
     expected.push_back(L"gamma");
     EXPECT_EQ(window.ChildTexts(workItem), expected);
@@ -88,15 +88,15 @@ TEST_F(PopulationTest, SecondPressAppendsOnlyNewFoldersAtTheEnd)
 TEST_F(PopulationTest, RecordOfItemsAgreesWithTheControlAfterFoldersAppear)
 {
     CFolderTreeCtrl& tree = window.Tree();
-    tree.PopulateChildren(workItem);
+    ListNow(tree, workItem);
     HTREEITEM alpha = window.Find({L"P:", Name(), L"alpha"});
-    tree.PopulateChildren(alpha);
+    ListNow(tree, alpha);
     work.Folder(L"delta");
     work.Folder(L"alpha\\beta");
     work.Folder(L"beta\\inner");
-    tree.PopulateChildren(workItem);
-    tree.PopulateChildren(alpha);
-    tree.PopulateChildren(window.Find({L"P:", Name(), L"beta"}));
+    ListNow(tree, workItem);
+    ListNow(tree, alpha);
+    ListNow(tree, window.Find({L"P:", Name(), L"beta"}));
 
     // Depth first over the control itself, against the record.
     std::vector<HTREEITEM> pending{TVI_ROOT};
@@ -123,9 +123,9 @@ TEST_F(PopulationTest, RecordOfItemsAgreesWithTheControlAfterFoldersAppear)
 
 TEST_F(PopulationTest, FolderGoneFromDiskKeepsItsItem)
 {
-    window.Tree().PopulateChildren(workItem);
+    ListNow(window.Tree(), workItem);
     RemoveDirectoryW(work.Path(L"beta").c_str());
-    window.Tree().PopulateChildren(workItem);
+    ListNow(window.Tree(), workItem);
     EXPECT_NE(window.Find({L"P:", Name(), L"beta"}), nullptr);
 }
 
@@ -133,12 +133,12 @@ TEST_F(PopulationTest, NewChildrenOfACheckedItemComeInCheckedAndBold)
 {
     CFolderTreeCtrl& tree = window.Tree();
     tree.ApplySelectionChange(workItem, true);
-    tree.PopulateChildren(workItem);
+    ListNow(tree, workItem);
     HTREEITEM alpha = window.Find({L"P:", Name(), L"alpha"});
     ASSERT_NE(alpha, nullptr);
     EXPECT_TRUE(tree.IsChecked(alpha));
     EXPECT_TRUE(tree.IsBold(alpha));
-    tree.PopulateChildren(alpha);
+    ListNow(tree, alpha);
     HTREEITEM inner = window.Find({L"P:", Name(), L"alpha", L"inner"});
     ASSERT_NE(inner, nullptr);
     EXPECT_TRUE(tree.IsChecked(inner));
@@ -147,7 +147,7 @@ TEST_F(PopulationTest, NewChildrenOfACheckedItemComeInCheckedAndBold)
 
 TEST_F(PopulationTest, NewItemsStartUncheckedAndNotBold)
 {
-    window.Tree().PopulateChildren(workItem);
+    ListNow(window.Tree(), workItem);
     HTREEITEM alpha = window.Find({L"P:", Name(), L"alpha"});
     EXPECT_EQ(window.Tree().GetItemState(alpha, TVIS_STATEIMAGEMASK), 0x1000u);
     EXPECT_FALSE(window.Tree().IsBold(alpha));

@@ -38,7 +38,7 @@ public:
             window.ShowStatusIn(&statusCtrl);
         tree.InitImageList();
         tree.InsertDrives();
-        window.Tree().PopulateChildren(window.Find({L"P:"}));
+        ListNow(window.Tree(), window.Find({L"P:"}));
         name = work.Root().substr(3, work.Root().size() - 4);
         Expand(window.Find({L"P:"}));
         workItem = Item({});
@@ -102,7 +102,9 @@ public:
     void Expand(HTREEITEM item)
     {
         Press(WM_LBUTTONDOWN, PartOf(item, TVHT_ONITEMLABEL));
-        ASSERT_NE(tree.GetItemState(item, TVIS_EXPANDED) & TVIS_EXPANDED, 0u);
+        // A listing slower than the press's wait opens the folder when it comes.
+        ASSERT_TRUE(PumpUntil([&] { return Expanded(item); })) << "the press did not open the folder";
+        window.Paint();
     }
 
     std::wstring StatusText() { return statusCtrl.GetWindowText().GetString(); }

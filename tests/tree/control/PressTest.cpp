@@ -23,8 +23,8 @@ TEST_F(PressTest, MenuOfACheckedFolderListsEveryCheckedDescendantDepthFirst)
 {
     PressBox(workItem);
     Expand(workItem);
-    tree.PopulateChildren(Item({L"alpha"}));
-    tree.PopulateChildren(Item({L"alpha", L"inner"}));
+    ListNow(tree, Item({L"alpha"}));
+    ListNow(tree, Item({L"alpha", L"inner"}));
     auto entries = MenuReader::Read(this, tree, PartOf(workItem, TVHT_ONITEMLABEL));
     std::wstring root = work.Root();
     EXPECT_EQ(Texts(entries),

@@ -78,7 +78,7 @@ std::wstring TreeWindow::OpenDriveP(const std::wstring& workRoot)
     m_tree.InitImageList();
     m_tree.InsertDrives();
     HTREEITEM drive = Find({L"P:"});
-    m_tree.PopulateChildren(drive);
+    ListNow(m_tree, drive);
     m_tree.Expand(drive, TVE_EXPAND);
     return workRoot.substr(3, workRoot.size() - 4);
 }
@@ -128,6 +128,23 @@ std::wstring TreeWindow::Path(HTREEITEM item)
     PathBuffer path;
     m_tree.GetItemPath(item, path);
     return path;
+}
+
+bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMs)
+{
+    for (const DWORD start = GetTickCount(); !condition();) {
+        if (GetTickCount() - start >= timeoutMs)
+            return false;
+        MsgWaitForMultipleObjectsEx(0, nullptr, 20, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        PumpMessages();
+    }
+    return true;
+}
+
+void ListNow(CFolderTreeCtrl& tree, HTREEITEM item)
+{
+    tree.PopulateChildren(item);
+    EXPECT_TRUE(PumpUntil([&] { return !tree.IsListing(item); })) << "a listing never arrived";
 }
 
 HTREEITEM AddItem(CFolderTreeCtrl& tree, HTREEITEM parent, const wchar_t* text)

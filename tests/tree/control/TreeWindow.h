@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -49,6 +50,14 @@ private:
     CFolderTreeCtrl m_tree;
     std::vector<CString> m_selected;
 };
+
+// Runs this thread's messages until the condition holds, at most timeoutMs:
+// whether it held.
+bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMs = 20000);
+
+// Lists the item's folder and waits until its listing is in: the control
+// waits a moment for it, and a loaded machine can take longer.
+void ListNow(CFolderTreeCtrl& tree, HTREEITEM item);
 
 // A simple item tree for mark tests: inserts texts below parent.
 HTREEITEM AddItem(CFolderTreeCtrl& tree, HTREEITEM parent, const wchar_t* text);

@@ -31,7 +31,7 @@ public:
             window.ShowStatusIn(&statusCtrl);
         name = window.OpenDriveP(work.Root());
         ASSERT_NE(Item(nullptr), nullptr);
-        tree.PopulateChildren(Item(nullptr));
+        ListNow(tree, Item(nullptr));
     }
 
     HTREEITEM Item(const wchar_t* below)
