@@ -74,10 +74,19 @@ public:
         return point;
     }
 
+    // The listings an input started are in: the control waits a moment for
+    // one, and a loaded machine can take longer; the rest comes through
+    // their messages.
+    void Settle()
+    {
+        EXPECT_TRUE(PumpUntil([&] { return !tree.HasPendingListings(); })) << "a listing never arrived";
+        window.Paint();
+    }
+
     void Press(UINT message, POINT point)
     {
         tree.SendMessage(message, 0, MAKELPARAM(point.x, point.y));
-        window.Paint();
+        Settle();
     }
     void PressBox(HTREEITEM item) { Press(WM_LBUTTONDOWN, PartOf(item, TVHT_ONITEMSTATEICON)); }
     // A double-click as the window manager delivers it.
@@ -85,7 +94,7 @@ public:
     {
         for (UINT message : {UINT{WM_LBUTTONDOWN}, UINT{WM_LBUTTONUP}, UINT{WM_LBUTTONDBLCLK}, UINT{WM_LBUTTONUP}})
             tree.SendMessage(message, message == WM_LBUTTONUP ? 0 : MK_LBUTTON, MAKELPARAM(point.x, point.y));
-        window.Paint();
+        Settle();
     }
     // A key as the focused tree receives it: its press, the character
     // TranslateMessage makes of it, its release.
@@ -96,7 +105,7 @@ public:
         PumpMessages();
         PostMessageW(tree.GetSafeHwnd(), WM_KEYUP, key, static_cast<LPARAM>(0xC0000001u));
         PumpMessages();
-        window.Paint();
+        Settle();
     }
     bool Expanded(HTREEITEM item) { return (tree.GetItemState(item, TVIS_EXPANDED) & TVIS_EXPANDED) != 0; }
     void Expand(HTREEITEM item)

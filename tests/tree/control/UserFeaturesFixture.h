@@ -54,9 +54,12 @@ public:
         PumpMessages();
     }
 
+    // F5's listings come through their messages, later on a loaded
+    // machine; the run they start is waited for then.
     void PressF5()
     {
         tree.SendMessage(WM_KEYDOWN, VK_F5, 0);
+        EXPECT_TRUE(PumpUntil([&] { return !tree.HasPendingListings(); })) << "F5's listings never all arrived";
         FinishRun();
     }
 
