@@ -50,9 +50,10 @@ QUARVEL_EXE = BIN / "quarvel.exe" if BIN else BUILD / "app" / "quarvel.exe"
 PROBE_EXE = BIN / "probe.exe" if BIN else BUILD / "tests" / "probe.exe"
 
 # What Wine prints when it could not start a program at all, before the
-# program's entry: the bench's failure, not the program's.
-WINE_START_FAILURE = re.compile(r"^(ShellExecuteEx failed|Application could not be started|wine: (could not load|"
-                                r"failed to (?:start|open)|cannot find|could not exec))", re.M)
+# program's entry: the bench's failure, not the program's (the list that
+# scripts/wine-exec reads too).
+WINE_START_FAILURE = re.compile("|".join(
+    (Path(__file__).resolve().parents[2] / "scripts" / "wine-start-failures").read_text().splitlines()), re.M)
 
 
 def wine_failed_to_start(stderr_text, stdout_text=""):
