@@ -51,7 +51,7 @@ void SelectionStatus::Update()
 
 void SelectionStatus::RedrawIfSizesChanged()
 {
-    const uint64_t sizes = m_session.Engine().Subtotals().Generation();
+    const uint64_t sizes = m_session.Engine().Store().Generation();
     if (sizes == m_drawnSizes || !IsWindow(m_treeWindow))
         return;
     m_drawnSizes = sizes;

@@ -49,9 +49,9 @@ Timed SecondTick(const CString& big, const CString& small, double tickAfter, boo
     engine.WaitForWorker(INFINITE);
     const Timed timed{Now() - start, engine.GetTotal()};
     if (kept)
-        *kept = engine.Subtotals().Count();
+        *kept = engine.Store().Count();
     if (bytesBeside)
-        *bytesBeside = engine.Subtotals().BytesBesidePaths();
+        *bytesBeside = engine.Store().BytesBesideNames();
     return timed;
 }
 

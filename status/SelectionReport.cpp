@@ -2,7 +2,6 @@
 
 #include "status/FormatSize.h"
 
-#include <unordered_map>
 
 namespace {
 
@@ -45,19 +44,14 @@ CString FiguresDetailsText(const FolderFigures& figures)
 
 std::wstring SelectionCopyText(const SelectionSession& session)
 {
-    std::unordered_map<std::wstring, uint64_t> measured;
-    for (const SizeEntry& entry : session.Engine().GetEntries()) {
-        if (entry.measured)
-            measured.emplace(Text(entry.path), entry.size);
-    }
     std::wstring text;
     for (const CString& path : session.SelectedPaths()) {
         text += Text(path);
         text += L'\t';
-        if (const auto size = measured.find(Text(path)); size != measured.end()) {
-            text += std::to_wstring(size->second);
+        if (FolderFigures figures; session.Engine().FiguresOf(path, figures)) {
+            text += std::to_wstring(figures.bytes);
             text += L'\t';
-            text += FormatSize(size->second).GetString();
+            text += FormatSize(figures.bytes).GetString();
         } else {
             text += kCountingText;
             text += L'\t';

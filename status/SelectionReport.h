@@ -1,7 +1,7 @@
 #pragma once
 
 #include "framework/CString.h"
-#include "size/walk/KeptSubtotals.h"
+#include "size/walk/FolderStore.h"
 #include "status/SelectionSession.h"
 
 #include <string>

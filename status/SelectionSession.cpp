@@ -7,15 +7,14 @@
 
 void SelectionSession::HandOff(std::vector<CString> paths)
 {
-    m_selected = std::move(paths);
-    m_engine.SetFolders(m_selected);
+    m_engine.SetFolders(paths);
     m_handedOffAt = GetTickCount();
     UpdateStatus();
 }
 
 void SelectionSession::HandOffIfChanged(std::vector<CString> paths)
 {
-    if (paths != m_selected) {
+    if (paths != m_engine.Folders()) {
         HandOff(std::move(paths));
         return;
     }
@@ -42,7 +41,7 @@ CString SelectionSession::StatusText(bool counting) const
     format.LoadString(IDS_STATUS_FORMAT);
     CString text;
     if (!format.IsEmpty())
-        text.Format(format, static_cast<int>(m_selected.size()), size.GetString());
+        text.Format(format, static_cast<int>(m_engine.Folders().size()), size.GetString());
     CString countingFormat;
     if (counting && countingFormat.LoadString(IDS_STATUS_COUNTING)) {
         CString line = text;

@@ -30,7 +30,8 @@ public:
     void SetSink(StatusSink* sink) { m_sink = sink; }
     CSizeEngine& Engine() { return m_engine; }
     const CSizeEngine& Engine() const { return m_engine; }
-    const std::vector<CString>& SelectedPaths() const { return m_selected; }
+    // The topmost ticked paths, as the engine holds them.
+    const std::vector<CString>& SelectedPaths() const { return m_engine.Folders(); }
 
     // The selection as it is now: measured from here on (the running walk
     // dropped), and the line refreshed.
@@ -58,7 +59,6 @@ private:
     CString StatusText(bool counting) const;
 
     CSizeEngine m_engine;
-    std::vector<CString> m_selected;
     CString m_lastStatus;
     StatusSink* m_sink = nullptr;
     DWORD m_handedOffAt = 0;

@@ -9,9 +9,7 @@
 #include <algorithm>
 #include <mutex>
 
-// What one run shares between the UI thread and its threads. The entries
-// are the worker's: it alone writes them, and it writes a finished size
-// under results, where the UI thread reads it.
+// What one run shares between the UI thread and its threads.
 struct CSizeEngine::Run {
     std::atomic<bool> cancel{false};
     std::atomic<uint64_t> total{0};
@@ -21,17 +19,16 @@ struct CSizeEngine::Run {
     FinishedNotice notice = nullptr;
     void* noticeContext = nullptr;
     CancellableThreads threads;
-    std::mutex results;
-    std::vector<SizeEntry> entries;
+    std::shared_ptr<const std::vector<CString>> folders;
     // Workers of dropped runs that this run lets end before it walks.
     std::vector<UniqueKernelHandle> waitFor;
-    // Set on the UI thread once its sizes went into the cache.
-    bool handedBack = false;
     bool useTables = true;
     RunTables tables;
     std::atomic<size_t> tableAnswers{0};
-    // Shared by every run; null when the run keeps none.
-    std::shared_ptr<KeptSubtotals> kept;
+    // Shared by every run.
+    std::shared_ptr<FolderStore> store;
+    // Whether the walks keep what they finish below the selected folders.
+    bool keepBelow = true;
 };
 
 CSizeEngine::CSizeEngine(const SizeEngineOptions& options) : m_run(std::make_shared<Run>()), m_options(options)
@@ -72,15 +69,6 @@ void CSizeEngine::CancelRun()
 
 void CSizeEngine::DropRun()
 {
-    if (!m_run->handedBack) {
-        m_run->handedBack = true;
-        std::lock_guard<std::mutex> lock(m_run->results);
-        // The run's entries are the cache's as the run started: same order.
-        for (size_t index = 0; index < m_entries.size() && index < m_run->entries.size(); ++index) {
-            if (m_run->entries[index].measured)
-                m_entries[index] = m_run->entries[index];
-        }
-    }
     CancelRun();
     if (m_worker)
         m_dropped.push_back(DroppedRun{m_run, std::move(m_worker)});
@@ -124,19 +112,6 @@ bool CSizeEngine::IsFinished() const
     return m_run->finished.load();
 }
 
-std::vector<SizeEntry> CSizeEngine::GetEntries() const
-{
-    std::vector<SizeEntry> entries = m_entries;
-    if (m_run->handedBack)
-        return entries;
-    std::lock_guard<std::mutex> lock(m_run->results);
-    for (size_t index = 0; index < entries.size() && index < m_run->entries.size(); ++index) {
-        if (m_run->entries[index].measured)
-            entries[index] = m_run->entries[index];
-    }
-    return entries;
-}
-
 void CSizeEngine::SetFolders(const std::vector<CString>& paths)
 {
     DropRun();
@@ -144,35 +119,20 @@ void CSizeEngine::SetFolders(const std::vector<CString>& paths)
     std::vector<std::wstring> roots;
     for (const CString& path : paths)
         roots.emplace_back(path.GetString(), static_cast<size_t>(path.GetLength()));
-    m_kept->KeepOnlyBelow(roots);
-    std::vector<CString> unmatched = paths;
-
-    // Keep the entries still listed, in their order, each with its size; each
-    // match uses up one listed path.
-    for (auto entry = m_entries.begin(); entry != m_entries.end();) {
-        auto match = std::find(unmatched.begin(), unmatched.end(), entry->path);
-        if (match == unmatched.end()) {
-            entry = m_entries.erase(entry);
-            continue;
-        }
-        unmatched.erase(match);
-        ++entry;
-    }
-
-    for (const CString& path : unmatched)
-        m_entries.push_back(SizeEntry{path});
+    m_store->KeepOnlyBelow(roots);
+    m_folders = std::make_shared<const std::vector<CString>>(paths);
 
     // From here until the new worker adds to it, the total is that of no
     // folder: the last run's figure belongs to another selection.
     auto run = std::make_shared<Run>();
-    run->entries = m_entries;
+    run->folders = m_folders;
     run->walkThreads = m_options.walkThreads;
     run->hook = m_options.walkHook;
     run->notice = m_finishedNotice;
     run->noticeContext = m_noticeContext;
     run->useTables = m_options.useTables;
-    if (m_options.keepSubtotals)
-        run->kept = m_kept;
+    run->store = m_store;
+    run->keepBelow = m_options.keepSubtotals;
     if (StuckRuns() >= kMaxStuckRuns) {
         for (const DroppedRun& dropped : m_dropped) {
             HANDLE copy = nullptr;
@@ -192,18 +152,11 @@ void CSizeEngine::SetFolders(const std::vector<CString>& paths)
 void CSizeEngine::ForgetSizes()
 {
     DropRun();
-    m_kept->Clear();
-    for (SizeEntry& entry : m_entries) {
-        entry.measured = false;
-        entry.size = 0;
-    }
+    m_store->Clear();
 }
 
-void CSizeEngine::Walk(Run& run, const CString& path)
+void CSizeEngine::Walk(Run& run, const std::wstring& folder)
 {
-    if (IsLinkFolder(path.GetString()))
-        return; // a ticked link counts nothing, as it does inside a ticked folder
-    const std::wstring folder(path.GetString(), static_cast<size_t>(path.GetLength()));
     const wchar_t letter = run.useTables ? DriveLetterOf(folder) : 0;
     if (letter) {
         // A table this run has read answers at once for its other folders.
@@ -217,29 +170,36 @@ void CSizeEngine::Walk(Run& run, const CString& path)
             }
         }
     }
-    FolderWalk walk(run.cancel, run.total, run.hook, &run.threads, run.kept.get());
+    FolderWalk walk(run.cancel, run.total, run.hook, &run.threads, run.keepBelow ? run.store.get() : nullptr);
     const uint64_t start = run.total;
     std::optional<TableRace> race;
     if (letter && !run.tables.Refused(letter))
         race.emplace(RaceContext{&run.cancel, &run.threads, &run.tables}, folder, letter, walk);
     walk.Run(folder, run.walkThreads);
-    if (!race)
-        return;
-    // The walk was stopped when the table answered; only this walk adds to
-    // the total, so the table's figure replaces what it had counted.
-    if (const auto total = race->WalkEnded(); total && !run.cancel) {
-        run.total = SaturatingAdd(start, *total);
+    if (const std::optional<uint64_t> table = race ? race->WalkEnded() : std::nullopt; table && !run.cancel) {
+        // The walk was stopped when the table answered; only this walk adds
+        // to the total, so the table's figure replaces what it had counted.
+        run.total = SaturatingAdd(start, *table);
         ++run.tableAnswers;
         ReportTableAnswer(folder);
-        KeepTableAnswer(run, folder, *total);
+        KeepTableAnswer(run, folder, *table);
+        return;
     }
+    // A walk whose figure is not whole (a listing failed below) keeps
+    // nothing of its own folder: the selected folder is kept all the same,
+    // with what the run counted.
+    FolderFigures kept;
+    if (!run.cancel && !run.store->Find(folder, kept))
+        run.store->Keep(folder,
+                        FolderFigures{run.total - start, static_cast<uint32_t>(std::min<uint64_t>(walk.Files(), UINT32_MAX)),
+                                      static_cast<uint32_t>(std::min<uint64_t>(walk.Folders(), UINT32_MAX))},
+                        run.cancel);
 }
 
 // A table's total has no counts of files and folders.
 void CSizeEngine::KeepTableAnswer(Run& run, const std::wstring& folder, uint64_t total)
 {
-    if (run.kept)
-        run.kept->Keep(folder, FolderFigures{total, 0, 0, false}, run.cancel);
+    run.store->Keep(folder, FolderFigures{total, 0, 0, false}, run.cancel);
 }
 
 DWORD WINAPI CSizeEngine::WorkerMain(LPVOID parameter)
@@ -248,7 +208,7 @@ DWORD WINAPI CSizeEngine::WorkerMain(LPVOID parameter)
     std::shared_ptr<Run> run = std::move(*held);
     delete held;
     WaitForTurn(*run);
-    MeasureEntries(*run);
+    MeasureFolders(*run);
     return 0;
 }
 
@@ -269,32 +229,27 @@ void CSizeEngine::WaitForTurn(Run& run)
     }
 }
 
-void CSizeEngine::MeasureEntries(Run& run)
+// A selected folder the store holds is a lookup: measured by an earlier
+// run, or finished below a folder selected before.
+void CSizeEngine::MeasureFolders(Run& run)
 {
-    for (SizeEntry& entry : run.entries) {
+    for (const CString& path : *run.folders) {
         if (run.cancel)
             return;
-        if (!entry.active)
+        const std::wstring folder(path.GetString(), static_cast<size_t>(path.GetLength()));
+        FolderFigures figures;
+        if (run.store->Find(folder, figures)) {
+            AddSaturating(run.total, figures.bytes);
             continue;
-        FolderFigures kept;
-        if (!entry.measured && run.kept && run.kept->Find(entry.path.GetString(), kept)) {
-            // Finished below a folder selected before: a lookup, no walk.
-            AddSaturating(run.total, kept.bytes);
-            std::lock_guard<std::mutex> lock(run.results);
-            entry.measured = true;
-            entry.size = kept.bytes;
-        } else if (!entry.measured) {
-            uint64_t start = run.total;
-            Walk(run, entry.path);
-            if (run.cancel)
-                return;
-            std::lock_guard<std::mutex> lock(run.results);
-            entry.measured = true;
-            entry.size = run.total - start;
-        } else {
-            AddSaturating(run.total, entry.size);
         }
+        // A ticked link counts nothing, as it does inside a ticked folder.
+        if (IsLinkFolder(folder.c_str()))
+            run.store->Keep(folder, FolderFigures{}, run.cancel);
+        else
+            Walk(run, folder);
     }
+    if (run.cancel)
+        return;
     run.finished = true;
     if (run.notice)
         run.notice(run.noticeContext);

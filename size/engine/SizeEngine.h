@@ -2,9 +2,8 @@
 
 #include "framework/CString.h"
 #include "framework/UniqueHandle.h"
-#include "size/engine/SizeEntry.h"
 #include "size/walk/FolderWalk.h"
-#include "size/walk/KeptSubtotals.h"
+#include "size/walk/FolderStore.h"
 
 #include <atomic>
 #include <cstdint>
@@ -36,24 +35,25 @@ struct SizeEngineOptions {
     // Whether a folder whose walk goes on past kTableDelayMs also has its
     // NTFS volume's file table read.
     bool useTables = true;
-    // Whether every folder a walk finishes is kept while it stays at or
-    // below a selected folder, so that a later run takes it as it is.
+    // Whether every folder a walk finishes below a selected folder is kept
+    // too, so that a later run takes it as it is and the rows show it; the
+    // selected folders themselves are kept either way.
     bool keepSubtotals = true;
 };
 
-// Measures the selected folders in the background, caching each folder's
-// size for as long as it stays selected.
+// Measures the selected folders in the background, keeping what it counts
+// in one store for as long as its folders stay selected.
 //
-// Each selection gets a run of its own: a copy of the cache's entries, its
-// own cancel flag and running total, and a worker thread that walks with a
-// small pool (FolderWalk). The UI thread never waits for a run. It drops
-// one by raising its cancel and asking its blocked calls to end, and goes
-// on at once with the next; the dropped run's threads hold their run alive
-// and end when their call returns, and what they add then goes nowhere.
-// A run hands its finished sizes back under a lock of its own, and the
-// cache takes them when the run is dropped, so it keeps only sizes that a
-// run finished while its folder was selected. The subtotals of the folders
-// below are kept as the walks finish them, and pruned to the selection.
+// Each selection gets a run of its own: the selected paths (shared, not
+// copied), its own cancel flag and running total, and a worker thread that
+// walks with a small pool (FolderWalk). The UI thread never waits for a
+// run. It drops one by raising its cancel and asking its blocked calls to
+// end, and goes on at once with the next; the dropped run's threads hold
+// their run alive and end when their call returns, and what they add then
+// goes nowhere. Every figure a run finishes goes into the store as it is
+// finished, each topmost folder's among them, and the store refuses what a
+// dropped run finishes after its cancel: it holds only figures finished
+// while their folder was selected, and is pruned to each new selection.
 class CSizeEngine {
 public:
     explicit CSizeEngine(const SizeEngineOptions& options = {});
@@ -66,9 +66,11 @@ public:
     CSizeEngine(const CSizeEngine&) = delete;
     CSizeEngine& operator=(const CSizeEngine&) = delete;
 
-    // Drops the running run, keeps the entries still listed, drops the
-    // others, appends the new paths and starts a new run. Never waits.
+    // Drops the running run, keeps what lies at or below the new paths,
+    // and starts a new run of them. Never waits.
     void SetFolders(const std::vector<CString>& paths);
+    // The paths of the last SetFolders, in their order.
+    const std::vector<CString>& Folders() const { return *m_folders; }
 
     uint64_t GetTotal() const;
     bool IsFinished() const;
@@ -79,7 +81,7 @@ public:
     bool IsCounting() const { return !IsFinished(); }
 
     // Called on a worker's thread when a run has gone through all its
-    // entries, the total final; the caller must not block. A run keeps the
+    // folders, the total final; the caller must not block. A run keeps the
     // notice it started with, so the context must stay valid for as long as
     // a thread may (a window handle, say, not an object).
     using FinishedNotice = void (*)(void* context);
@@ -96,10 +98,6 @@ public:
     // none runs.
     bool WaitForWorker(DWORD timeoutMs) const;
 
-    // The cache as the next run would start from it: every entry, with the
-    // sizes the current run has finished so far.
-    std::vector<SizeEntry> GetEntries() const;
-
     // Raises the current run's cancel and asks its blocked calls to end;
     // never waits. The run stays current, its total standing, until the
     // next SetFolders.
@@ -111,14 +109,15 @@ public:
     // Folders of the current run whose total came from a file table.
     size_t FoldersFromTables() const;
 
-    // What a walk counted below a folder of the selection: every folder it
-    // finished is kept while it stays at or below a selected folder, until
-    // ForgetSizes, and a later run takes it instead of walking it again.
+    // What was counted below a folder of the selection: a selected folder
+    // once its run measured it, and every folder below that a walk
+    // finished, while it stays at or below a selected folder, until
+    // ForgetSizes; a later run takes it instead of walking it again.
     bool FiguresOf(const CString& folder, FolderFigures& figures) const
     {
-        return m_kept->Find(std::wstring_view(folder.GetString(), static_cast<size_t>(folder.GetLength())), figures);
+        return m_store->Find(std::wstring_view(folder.GetString(), static_cast<size_t>(folder.GetLength())), figures);
     }
-    const KeptSubtotals& Subtotals() const { return *m_kept; }
+    const FolderStore& Store() const { return *m_store; }
 
 private:
     struct Run;
@@ -128,15 +127,15 @@ private:
     };
     static DWORD WINAPI WorkerMain(LPVOID run);
     static void WaitForTurn(Run& run);
-    static void MeasureEntries(Run& run);
-    static void Walk(Run& run, const CString& path);
+    static void MeasureFolders(Run& run);
+    static void Walk(Run& run, const std::wstring& folder);
     static void KeepTableAnswer(Run& run, const std::wstring& folder, uint64_t total);
-    // The current run's finished sizes into the cache (once), then its cancel.
+    // The current run's cancel, its worker among the dropped ones.
     void DropRun();
     void ForgetEndedRuns();
 
-    std::vector<SizeEntry> m_entries;
-    std::shared_ptr<KeptSubtotals> m_kept = std::make_shared<KeptSubtotals>();
+    std::shared_ptr<const std::vector<CString>> m_folders = std::make_shared<std::vector<CString>>();
+    std::shared_ptr<FolderStore> m_store = std::make_shared<FolderStore>();
     std::shared_ptr<Run> m_run;
     UniqueKernelHandle m_worker;
     std::vector<DroppedRun> m_dropped;

@@ -158,7 +158,7 @@ bool FolderWalk::OpenListing(DirectoryListing& listing, const std::wstring& fold
 std::shared_ptr<FolderWalk::Node> FolderWalk::OpenNode(const std::shared_ptr<Node>& parent,
                                                        const std::wstring& path) const
 {
-    if (!m_kept)
+    if (!m_store)
         return nullptr;
     auto node = std::make_shared<Node>();
     node->parent = parent;
@@ -178,7 +178,7 @@ void FolderWalk::CloseNode(std::shared_ptr<Node> node)
             return;
         const FolderFigures figures{node->bytes.load(), node->files.load(), node->folders.load()};
         if (!node->torn.load())
-            m_kept->Keep(node->path, figures, m_cancel);
+            m_store->Keep(node->path, figures, m_cancel);
         std::shared_ptr<Node> parent = std::move(node->parent);
         if (parent) {
             if (node->torn.load())
@@ -263,18 +263,20 @@ void FolderWalk::WalkFrom(std::wstring prefix, std::shared_ptr<Node> node)
         prefix += L'\\';
         // A folder finished before is taken as it was kept.
         FolderFigures kept;
-        if (m_kept && m_kept->Find(prefix, kept)) {
+        if (m_store && m_store->Find(prefix, kept)) {
             sum = SaturatingAdd(sum, kept.bytes);
             files += kept.files;
             level.bytes = SaturatingAdd(level.bytes, kept.bytes);
             level.files = SaturatingCount(uint64_t{level.files} + kept.files);
             level.folders = SaturatingCount(uint64_t{level.folders} + kept.folders + 1);
+            m_folders.fetch_add(uint64_t{kept.folders} + 1, std::memory_order_relaxed);
             continue;
         }
         // Only the first thread walks before the helpers exist, so only it
         // starts them.
         if (m_helpersWanted > 0)
             StartHelpers();
+        m_folders.fetch_add(1, std::memory_order_relaxed);
         std::shared_ptr<Node> child = OpenNode(level.node, prefix);
         if (Share(prefix, child))
             continue;

@@ -2,7 +2,7 @@
 
 #include "framework/CancellableThreads.h"
 #include "framework/UniqueHandle.h"
-#include "size/walk/KeptSubtotals.h"
+#include "size/walk/FolderStore.h"
 
 #include <windows.h>
 
@@ -43,11 +43,11 @@ class FolderWalk {
 public:
     // Every thread of the walk joins threads (when given) while it walks, so
     // that a cancel can ask its blocked calls to end.
-    // With kept subtotals (when given), each folder the walk finishes is
-    // kept there, and a folder kept before is taken from there, not walked.
+    // With a store (when given), each folder the walk finishes is kept
+    // there, and a folder kept before is taken from there, not walked.
     FolderWalk(const std::atomic<bool>& cancel, std::atomic<uint64_t>& total, WalkHook hook = {},
-               CancellableThreads* threads = nullptr, KeptSubtotals* kept = nullptr)
-        : m_cancel(cancel), m_total(total), m_hook(hook), m_threads(threads), m_kept(kept)
+               CancellableThreads* threads = nullptr, FolderStore* store = nullptr)
+        : m_cancel(cancel), m_total(total), m_hook(hook), m_threads(threads), m_store(store)
     {
     }
     FolderWalk(const FolderWalk&) = delete;
@@ -59,8 +59,9 @@ public:
     // cancel flag is raised.
     void Run(const std::wstring& root, int threads);
 
-    // Files counted so far.
+    // Files and folders counted so far, below the walked folder.
     uint64_t Files() const { return m_files.load(); }
+    uint64_t Folders() const { return m_folders.load(); }
 
     // Called once, on one of the walk's threads, when a walk started by the
     // next Run is still going after ms milliseconds; the caller must not
@@ -119,8 +120,9 @@ private:
     std::atomic<uint64_t>& m_total;
     const WalkHook m_hook;
     CancellableThreads* const m_threads;
-    KeptSubtotals* const m_kept;
+    FolderStore* const m_store;
     std::atomic<uint64_t> m_files{0};
+    std::atomic<uint64_t> m_folders{0};
     std::atomic<bool> m_stop{false};
     DWORD m_startedAt = 0;
     DWORD m_noticeAfterMs = 0;

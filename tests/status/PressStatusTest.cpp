@@ -244,8 +244,8 @@ TEST_F(PressStatusTest, ACheckMarkTheControlChangesByItselfIsRefusedAndMadeAsABo
 Snapshot TakeSnapshot(PressStatusTest& test)
 {
     Snapshot shot{test.Marks(), test.Selected(), test.SettledStatus(), {}};
-    for (const SizeEntry& entry : test.window.SizeEngine().GetEntries())
-        shot.cached.emplace_back(entry.path.GetString());
+    for (const CString& path : test.window.SizeEngine().Folders())
+        shot.cached.emplace_back(path.GetString());
     return shot;
 }
 

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,9 +26,18 @@ CString Str(const std::wstring& text)
 std::vector<std::wstring> PathsOf(const CSizeEngine& engine)
 {
     std::vector<std::wstring> paths;
-    for (const SizeEntry& entry : engine.GetEntries())
-        paths.emplace_back(entry.path.GetString());
+    for (const CString& path : engine.Folders())
+        paths.emplace_back(path.GetString());
     return paths;
+}
+
+// The size the engine keeps for a selected folder, once measured.
+std::optional<uint64_t> MeasuredSize(const CSizeEngine& engine, const std::wstring& folder)
+{
+    FolderFigures figures;
+    if (!engine.FiguresOf(Str(folder), figures))
+        return std::nullopt;
+    return figures.bytes;
 }
 
 // Three folders of distinct sizes: P 1 byte, Q 20 bytes, R 300 bytes.
@@ -66,21 +76,19 @@ TEST_F(SizeEngineTest, MeasuresEveryListedFolderOnce)
     Run({Q(), R()});
     EXPECT_EQ(engine.GetTotal(), 320u);
     EXPECT_EQ(PathsOf(engine), (std::vector{Q(), R()}));
-    for (const SizeEntry& entry : engine.GetEntries()) {
-        EXPECT_TRUE(entry.measured);
-        EXPECT_TRUE(entry.active);
-    }
-    EXPECT_EQ(engine.GetEntries()[1].size, 300u);
+    EXPECT_EQ(MeasuredSize(engine, Q()), 20u);
+    EXPECT_EQ(MeasuredSize(engine, R()), 300u);
 }
 
-TEST_F(SizeEngineTest, KeepsListedEntriesDropsOthersAndAppendsNewOnes)
+TEST_F(SizeEngineTest, KeepsTheSizesOfFoldersStillSelectedAndForgetsTheOthers)
 {
     Run({Q(), R()});
-    // Grown on disk after its measurement: the cached size must still be used.
+    // Grown on disk after its measurement: the kept size must still be used.
     tree.File(L"Q\\later.bin", 4000);
     Run({P(), Q()});
-    EXPECT_EQ(PathsOf(engine), (std::vector{Q(), P()}));
-    EXPECT_EQ(engine.GetEntries()[0].size, 20u);
+    EXPECT_EQ(PathsOf(engine), (std::vector{P(), Q()}));
+    EXPECT_EQ(MeasuredSize(engine, Q()), 20u);
+    EXPECT_EQ(MeasuredSize(engine, R()), std::nullopt);
     EXPECT_EQ(engine.GetTotal(), 21u);
 }
 
@@ -106,7 +114,8 @@ TEST_F(SizeEngineTest, EmptyListEmptiesTheCacheAndTheTotal)
 {
     Run({P(), Q()});
     Run({});
-    EXPECT_TRUE(engine.GetEntries().empty());
+    EXPECT_TRUE(engine.Folders().empty());
+    EXPECT_EQ(engine.Store().Count(), 0u);
     EXPECT_EQ(engine.GetTotal(), 0u);
 }
 
@@ -119,16 +128,14 @@ TEST_F(SizeEngineTest, LetterCaseAndTheFinalBackslashMakeDifferentEntries)
         ch = towupper(ch);
     std::wstring bare = lower.substr(0, lower.size() - 1);
     Run({lower, upper, bare});
-    EXPECT_EQ(engine.GetEntries().size(), 3u);
+    EXPECT_EQ(engine.Folders().size(), 3u);
     EXPECT_EQ(engine.GetTotal(), 60u);
 }
 
 TEST_F(SizeEngineTest, FolderThatCannotBeListedIsMeasuredAsEmpty)
 {
     Run({tree.Path(L"missing\\"), R()});
-    ASSERT_EQ(engine.GetEntries().size(), 2u);
-    EXPECT_TRUE(engine.GetEntries()[0].measured);
-    EXPECT_EQ(engine.GetEntries()[0].size, 0u);
+    EXPECT_EQ(MeasuredSize(engine, tree.Path(L"missing\\")), 0u);
     EXPECT_EQ(engine.GetTotal(), 300u);
 }
 
@@ -174,15 +181,13 @@ TEST_F(StoppedWalkTest, StoppedRunLeavesTheEntryUnmeasuredAndTheNextRunGivesTheF
     ASSERT_TRUE(engine.WaitForWorker(kRunTimeoutMs));
     ASSERT_FALSE(engine.IsFinished()) << "the walk ended before it could be stopped";
     EXPECT_LT(engine.GetTotal(), kTotal);
-    ASSERT_EQ(engine.GetEntries().size(), 1u);
-    EXPECT_FALSE(engine.GetEntries()[0].measured);
+    EXPECT_EQ(MeasuredSize(engine, tree->Path(L"big\\")), std::nullopt);
 
     engine.SetFolders(list);
     ASSERT_TRUE(engine.WaitForWorker(kRunTimeoutMs));
     EXPECT_TRUE(engine.IsFinished());
     EXPECT_EQ(engine.GetTotal(), kTotal);
-    EXPECT_TRUE(engine.GetEntries()[0].measured);
-    EXPECT_EQ(engine.GetEntries()[0].size, kTotal);
+    EXPECT_EQ(MeasuredSize(engine, tree->Path(L"big\\")), kTotal);
 }
 
 TEST_F(StoppedWalkTest, DestroyingTheEngineDuringAWalkEndsTheWorkerAndItsHelpers)
@@ -280,10 +285,9 @@ TEST_F(HeldWalkTest, ADroppedRunKeepsWhatItFinishedAndForgetsTheHeldFolder)
     engine.SetFolders(List({P(), Q()}));
     ASSERT_TRUE(engine.WaitForWorker(kRunTimeoutMs));
     EXPECT_EQ(engine.GetTotal(), 21u) << "P's size from the dropped run, Q walked";
-    std::vector<SizeEntry> entries = engine.GetEntries();
-    ASSERT_EQ(entries.size(), 2u);
-    EXPECT_EQ(entries[0].size, 1u);
-    EXPECT_TRUE(entries[1].measured);
+    EXPECT_EQ(MeasuredSize(engine, P()), 1u);
+    EXPECT_EQ(MeasuredSize(engine, Q()), 20u);
+    EXPECT_EQ(MeasuredSize(engine, S()), std::nullopt);
 
     gate.Release();
     engine.SetFolders(List({P(), Q(), S()}));

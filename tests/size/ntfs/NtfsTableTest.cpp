@@ -162,10 +162,11 @@ TEST_F(TableRaceTest, TheTableAnswersForAWalkThatGoesOnAndOneReadServesTheRun)
     EXPECT_EQ(ThreadsOfThisProcess(), before) << "the table's thread ended with the run";
     EXPECT_EQ(engine->GetTotal(), 6500u + 6000u);
     EXPECT_EQ(engine->FoldersFromTables(), 2u);
-    const std::vector<SizeEntry> entries = engine->GetEntries();
-    ASSERT_EQ(entries.size(), 2u);
-    EXPECT_EQ(entries[0].size, 6500u);
-    EXPECT_EQ(entries[1].size, 6000u);
+    FolderFigures nested, links;
+    ASSERT_TRUE(engine->FiguresOf(CString(L"K:\\Nested\\"), nested));
+    ASSERT_TRUE(engine->FiguresOf(CString(L"K:\\Links\\"), links));
+    EXPECT_EQ(nested.bytes, 6500u);
+    EXPECT_EQ(links.bytes, 6000u);
 }
 
 TEST_F(TableRaceTest, AWalkThatEndsSoonNeverWaitsForTheTable)

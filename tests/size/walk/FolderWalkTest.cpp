@@ -1,6 +1,6 @@
 #include "framework/UniqueHandle.h"
 #include "size/walk/FolderWalk.h"
-#include "size/walk/KeptSubtotals.h"
+#include "size/walk/FolderStore.h"
 
 #include "tests/support/TempTree.h"
 
@@ -185,7 +185,7 @@ TEST(FolderWalk, AFolderWhoseNameCanMakeNoPathIsPassedOverAndItsParentNotKept)
 {
     std::atomic<bool> cancel{false};
     std::atomic<uint64_t> total{0};
-    KeptSubtotals kept;
+    FolderStore kept;
     FolderWalk walk(cancel, total, {}, nullptr, &kept);
     walk.Run(L"X:\\odd-folder\\", 1);
     EXPECT_EQ(total.load(), 7u);

@@ -1,5 +1,5 @@
 #include "size/walk/FolderWalk.h"
-#include "size/walk/KeptSubtotals.h"
+#include "size/walk/FolderStore.h"
 
 #include "tests/support/TempTree.h"
 
@@ -17,69 +17,6 @@
 namespace {
 
 const std::atomic<bool> kGoOn{false};
-
-TEST(KeptSubtotals, AFolderIsFoundWithOrWithoutItsFinalBackslash)
-{
-    KeptSubtotals kept;
-    kept.Keep(L"C:\\a\\", FolderFigures{10, 2, 1}, kGoOn);
-    kept.Keep(L"C:\\a\\b", FolderFigures{4, 1, 0}, kGoOn);
-    FolderFigures figures;
-    ASSERT_TRUE(kept.Find(L"C:\\a", figures));
-    EXPECT_EQ(figures.bytes, 10u);
-    EXPECT_EQ(figures.files, 2u);
-    EXPECT_EQ(figures.folders, 1u);
-    ASSERT_TRUE(kept.Find(L"C:\\a\\b\\", figures));
-    EXPECT_EQ(figures.bytes, 4u);
-    EXPECT_FALSE(kept.Find(L"C:\\A\\", figures)) << "paths are kept as the walk met them";
-    EXPECT_FALSE(kept.Find(L"C:\\", figures));
-}
-
-// Pruned to the selection: a folder goes when it is neither a selected one
-// nor below one; a sibling whose name starts like a selected one's goes too.
-TEST(KeptSubtotals, PruningKeepsWhatIsAtOrBelowASelectedFolder)
-{
-    KeptSubtotals kept;
-    for (const wchar_t* folder : {L"C:\\a\\", L"C:\\a\\b\\", L"C:\\a\\b\\c\\", L"C:\\ab\\", L"C:\\x\\y\\", L"D:\\a\\"})
-        kept.Keep(folder, FolderFigures{1, 1, 0}, kGoOn);
-    const uint64_t before = kept.Generation();
-    kept.KeepOnlyBelow({L"C:\\a\\b\\", L"C:\\x"});
-    EXPECT_NE(kept.Generation(), before);
-    std::set<std::wstring> left;
-    FolderFigures figures;
-    for (const wchar_t* folder : {L"C:\\a\\", L"C:\\a\\b\\", L"C:\\a\\b\\c\\", L"C:\\ab\\", L"C:\\x\\y\\", L"D:\\a\\"}) {
-        if (kept.Find(folder, figures))
-            left.insert(folder);
-    }
-    EXPECT_EQ(left, (std::set<std::wstring>{L"C:\\a\\b\\", L"C:\\a\\b\\c\\", L"C:\\x\\y\\"}));
-    kept.Clear();
-    EXPECT_EQ(kept.Count(), 0u);
-    EXPECT_FALSE(kept.Find(L"C:\\a\\b\\", figures));
-}
-
-TEST(KeptSubtotals, NothingIsKeptPastTheCapOrFromAWalkLetGo)
-{
-    KeptSubtotals kept(3);
-    const std::atomic<bool> letGo{true};
-    kept.Keep(L"C:\\gone\\", FolderFigures{1, 1, 0}, letGo);
-    EXPECT_EQ(kept.Count(), 0u);
-    for (int folder = 0; folder < 5; ++folder)
-        kept.Keep(L"C:\\f" + std::to_wstring(folder) + L"\\", FolderFigures{1, 1, 0}, kGoOn);
-    EXPECT_EQ(kept.Count(), 3u);
-    FolderFigures figures;
-    EXPECT_TRUE(kept.Find(L"C:\\f2\\", figures));
-    EXPECT_FALSE(kept.Find(L"C:\\f3\\", figures));
-}
-
-TEST(KeptSubtotals, AFolderCostsAtMost64BytesBesideItsPath)
-{
-    KeptSubtotals kept;
-    for (int count = 1; count <= 100000; ++count) {
-        kept.Keep(L"C:\\tree\\" + std::to_wstring(count) + L"\\", FolderFigures{1, 1, 0}, kGoOn);
-        if (count % 997 == 0 || count == 100000) {
-            ASSERT_LE(kept.BytesBesidePaths(), 64u * count) << count << " folders";
-        }
-    }
-}
 
 // A tree whose every folder has a figure of its own: files whose sizes
 // are powers of two show any file counted twice or missed.
@@ -101,7 +38,7 @@ protected:
     {
         std::atomic<bool> cancel{false};
         std::atomic<uint64_t> total{0};
-        KeptSubtotals kept;
+        FolderStore kept;
         FolderWalk walk(cancel, total, {}, nullptr, &kept);
         walk.Run(folder, 1);
         FolderFigures figures;
@@ -129,7 +66,7 @@ TEST_F(SubtotalsWalkTest, EveryFolderAWalkFinishesIsKeptAsItsOwnWalkCountsIt)
         SCOPED_TRACE(threads);
         std::atomic<bool> cancel{false};
         std::atomic<uint64_t> total{0};
-        KeptSubtotals kept;
+        FolderStore kept;
         FolderWalk walk(cancel, total, {}, nullptr, &kept);
         walk.Run(tree.Root(), threads);
         EXPECT_EQ(kept.Count(), folders.size() + 1) << "the walked folder and each below it";
@@ -166,7 +103,7 @@ TEST_F(SubtotalsWalkTest, AKeptFolderIsTakenAsKeptAndNotListed)
 {
     std::atomic<bool> cancel{false};
     std::atomic<uint64_t> total{0};
-    KeptSubtotals kept;
+    FolderStore kept;
     kept.Keep(Path(L"a\\b"), FolderFigures{1000, 7, 3}, kGoOn);
     ListedFolders listed;
     FolderWalk walk(cancel, total, listed.Hook(), nullptr, &kept);
@@ -197,7 +134,7 @@ TEST_F(SubtotalsWalkTest, ACancelledWalkKeepsOnlyWholeFolders)
         std::atomic<bool> cancel{false};
     } canceller{Path(L"e\\f")};
     std::atomic<uint64_t> total{0};
-    KeptSubtotals kept;
+    FolderStore kept;
     FolderWalk walk(canceller.cancel, total, WalkHook{&Canceller::Call, &canceller}, nullptr, &kept);
     walk.Run(tree.Root(), 1);
     FolderFigures figures;
@@ -218,7 +155,7 @@ TEST_F(SubtotalsWalkTest, AFolderThatCannotBeListedIsNotKeptNorAnyFolderAboveIt)
     ASSERT_NE(GetFileAttributesW(L"X:\\pool\\locked"), INVALID_FILE_ATTRIBUTES) << "the harness's locked folder";
     std::atomic<bool> cancel{false};
     std::atomic<uint64_t> total{0};
-    KeptSubtotals kept;
+    FolderStore kept;
     FolderWalk walk(cancel, total, {}, nullptr, &kept);
     walk.Run(L"X:\\pool\\", 1);
     FolderFigures figures;
