@@ -161,12 +161,14 @@ void CSizeEngine::Walk(Run& run, const std::wstring& folder)
     if (letter) {
         // A table this run has read answers at once for its other folders.
         if (const std::shared_ptr<const NtfsTable> table = run.tables.Ready(letter)) {
-            if (const auto total = TotalFromTable(*table, folder)) {
-                AddSaturating(run.total, *total);
-                ++run.tableAnswers;
-                ReportTableAnswer(folder);
-                KeepTableAnswer(run, folder, *total);
-                return;
+            if (const auto chain = FolderChainOf(folder)) {
+                if (const auto total = TotalFromTable(*table, *chain)) {
+                    AddSaturating(run.total, *total);
+                    ++run.tableAnswers;
+                    ReportTableAnswer(folder);
+                    KeepTableAnswer(run, *table, *chain, folder, *total);
+                    return;
+                }
             }
         }
     }
@@ -182,7 +184,12 @@ void CSizeEngine::Walk(Run& run, const std::wstring& folder)
         run.total = SaturatingAdd(start, *table);
         ++run.tableAnswers;
         ReportTableAnswer(folder);
-        KeepTableAnswer(run, folder, *table);
+        const std::shared_ptr<const NtfsTable> read = run.tables.Ready(letter);
+        const auto chain = FolderChainOf(folder);
+        if (read && chain)
+            KeepTableAnswer(run, *read, *chain, folder, *table);
+        else
+            run.store->Keep(folder, FolderFigures{*table, 0, 0, false}, run.cancel);
         return;
     }
     // A walk whose figure is not whole (a listing failed below) keeps
@@ -196,10 +203,25 @@ void CSizeEngine::Walk(Run& run, const std::wstring& folder)
                         run.cancel);
 }
 
-// A table's total has no counts of files and folders.
-void CSizeEngine::KeepTableAnswer(Run& run, const std::wstring& folder, uint64_t total)
+// The table fills the store in the same pass: the answered folder and,
+// when the run keeps what lies below, every folder below it, each with
+// what the walk would count.
+void CSizeEngine::KeepTableAnswer(Run& run, const NtfsTable& table, const FolderChain& chain,
+                                  const std::wstring& folder, uint64_t total)
 {
-    run.store->Keep(folder, FolderFigures{total, 0, 0, false}, run.cancel);
+    struct Fill {
+        Run* run;
+        bool below;
+        bool first = true;
+    } fill{&run, run.keepBelow};
+    const auto keep = [](std::wstring_view path, const FolderFigures& figures, void* context) {
+        auto& filling = *static_cast<Fill*>(context);
+        if (filling.first || filling.below)
+            filling.run->store->Keep(path, figures, filling.run->cancel);
+        filling.first = false;
+    };
+    if (!table.VisitFolders(chain.references, folder, keep, &fill))
+        run.store->Keep(folder, FolderFigures{total, 0, 0, false}, run.cancel);
 }
 
 DWORD WINAPI CSizeEngine::WorkerMain(LPVOID parameter)

@@ -3,6 +3,8 @@
 #include "framework/CString.h"
 #include "framework/UniqueHandle.h"
 #include "size/walk/FolderWalk.h"
+#include "size/engine/FolderChain.h"
+#include "size/ntfs/NtfsTable.h"
 #include "size/walk/FolderStore.h"
 
 #include <atomic>
@@ -129,7 +131,8 @@ private:
     static void WaitForTurn(Run& run);
     static void MeasureFolders(Run& run);
     static void Walk(Run& run, const std::wstring& folder);
-    static void KeepTableAnswer(Run& run, const std::wstring& folder, uint64_t total);
+    static void KeepTableAnswer(Run& run, const NtfsTable& table, const FolderChain& chain, const std::wstring& folder,
+                                uint64_t total);
     // The current run's cancel, its worker among the dropped ones.
     void DropRun();
     void ForgetEndedRuns();

@@ -8,11 +8,23 @@
 #include <algorithm>
 #include <vector>
 
+namespace {
+
+uint32_t SaturatingCount(uint64_t count)
+{
+    return count > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(count);
+}
+
+} // namespace
+
 TableOutcome NtfsTable::Read(VolumeSource& source, const std::atomic<bool>& cancel, const std::atomic<bool>& stop)
 {
     m_records.Release();
     m_extraNames.Release();
     m_listedParts.Release();
+    m_folderNames.Release();
+    m_subfolderStart.Release();
+    m_subfolders.Release();
     m_budget.Reset();
     m_recordCount = 0;
     m_cancel = &cancel;
@@ -22,12 +34,17 @@ TableOutcome NtfsTable::Read(VolumeSource& source, const std::atomic<bool>& canc
         outcome = CheckConsistency();
     if (outcome == TableOutcome::Read)
         outcome = SumFolders();
+    if (outcome == TableOutcome::Read)
+        outcome = ListSubfolders();
     m_listedParts.Release();
     m_cancel = nullptr;
     m_stop = nullptr;
     if (outcome != TableOutcome::Read) {
         m_records.Release();
         m_extraNames.Release();
+        m_folderNames.Release();
+        m_subfolderStart.Release();
+        m_subfolders.Release();
     }
     return outcome;
 }
@@ -75,6 +92,21 @@ bool NtfsTable::AddName(uint32_t record, uint64_t parentReference)
     return true;
 }
 
+// A folder has one name beside a DOS-only one (more are refused), so the
+// last kept is its name.
+bool NtfsTable::AddFolderName(uint32_t record, std::span<const uint8_t> utf16)
+{
+    const size_t length = utf16.size() / 2;
+    const size_t start = m_folderNames.size();
+    if (length > UINT16_MAX || start > UINT32_MAX - length - 1 || !m_folderNames.Resize(start + length + 1))
+        return false;
+    m_folderNames[start] = static_cast<uint16_t>(length);
+    for (size_t at = 0; at < length; ++at)
+        m_folderNames[start + 1 + at] = static_cast<uint16_t>(utf16[2 * at] | (utf16[2 * at + 1] << 8));
+    m_records[record].name = static_cast<uint32_t>(start);
+    return true;
+}
+
 // A table read while the volume changes can catch a file between two
 // records; every link between records must hold, or the walk answers.
 TableOutcome NtfsTable::CheckConsistency() const
@@ -114,17 +146,20 @@ TableOutcome NtfsTable::CheckConsistency() const
     return TableOutcome::Read;
 }
 
+WalkStep NtfsTable::StepOf(uint32_t number) const
+{
+    const Record& record = m_records[number];
+    if (number < kFirstUserRecord && number != kRootRecord)
+        return WalkStep::PassOver;
+    uint32_t attributes = record.attributes & ~kDirectoryAttribute;
+    if (record.flags & kRecordIsDirectory)
+        attributes |= kDirectoryAttribute;
+    return WalkStepOf(attributes, record.reparseTag);
+}
+
 TableOutcome NtfsTable::SumFolders()
 {
-    auto stepOf = [this](uint32_t number) {
-        const Record& record = m_records[number];
-        if (number < kFirstUserRecord && number != kRootRecord)
-            return WalkStep::PassOver;
-        uint32_t attributes = record.attributes & ~kDirectoryAttribute;
-        if (record.flags & kRecordIsDirectory)
-            attributes |= kDirectoryAttribute;
-        return WalkStepOf(attributes, record.reparseTag);
-    };
+    auto stepOf = [this](uint32_t number) { return StepOf(number); };
     auto isFile = [this](uint32_t number) {
         const Record& record = m_records[number];
         return (record.flags & kIsBase) && !(record.flags & kRecordIsDirectory) && record.names;
@@ -142,6 +177,7 @@ TableOutcome NtfsTable::SumFolders()
         if (isFile(number) && stepOf(number) == WalkStep::Add) {
             Record& folder = m_records[record.parent];
             folder.bytes = SaturatingAdd(folder.bytes, record.bytes);
+            folder.files = SaturatingCount(uint64_t{folder.files} + 1);
         }
         if ((record.flags & kRecordIsDirectory) && (record.flags & kHasData))
             return TableOutcome::Damaged; // a folder has no unnamed stream
@@ -150,6 +186,7 @@ TableOutcome NtfsTable::SumFolders()
         if (isFile(name.record) && stepOf(name.record) == WalkStep::Add) {
             Record& folder = m_records[name.parent];
             folder.bytes = SaturatingAdd(folder.bytes, m_records[name.record].bytes);
+            folder.files = SaturatingCount(uint64_t{folder.files} + 1);
         }
     }
 
@@ -185,7 +222,11 @@ TableOutcome NtfsTable::SumFolders()
         if (!flowsUp(number))
             continue;
         const uint32_t parent = m_records[number].parent;
-        m_records[parent].bytes = SaturatingAdd(m_records[parent].bytes, m_records[number].bytes);
+        const Record& child = m_records[number];
+        Record& folder = m_records[parent];
+        folder.bytes = SaturatingAdd(folder.bytes, child.bytes);
+        folder.files = SaturatingCount(uint64_t{folder.files} + child.files);
+        folder.folders = SaturatingCount(uint64_t{folder.folders} + child.folders + 1);
         if (--pendingChildren[parent] == 0 && !ready.PushBack(parent))
             return TableOutcome::Unsupported;
     }
@@ -193,7 +234,7 @@ TableOutcome NtfsTable::SumFolders()
     return summed == folders ? TableOutcome::Read : TableOutcome::Damaged;
 }
 
-std::optional<uint64_t> NtfsTable::FolderTotal(std::span<const uint64_t> chain) const
+std::optional<uint32_t> NtfsTable::FolderOfChain(std::span<const uint64_t> chain) const
 {
     if (chain.empty() || RecordOf(chain.front()) != kRootRecord || m_records.size() <= kRootRecord)
         return std::nullopt;
@@ -209,5 +250,87 @@ std::optional<uint64_t> NtfsTable::FolderTotal(std::span<const uint64_t> chain) 
         if (index > 0 && (folder.names != 1 || folder.parent != RecordOf(chain[index - 1])))
             return std::nullopt;
     }
-    return m_records[RecordOf(chain.back())].bytes;
+    return static_cast<uint32_t>(RecordOf(chain.back()));
+}
+
+std::optional<uint64_t> NtfsTable::FolderTotal(std::span<const uint64_t> chain) const
+{
+    const auto folder = FolderOfChain(chain);
+    if (!folder)
+        return std::nullopt;
+    return m_records[*folder].bytes;
+}
+
+// The subfolders the walk enters, grouped by parent: counted, then placed.
+TableOutcome NtfsTable::ListSubfolders()
+{
+    if (!m_subfolderStart.Resize(m_records.size() + 1))
+        return TableOutcome::Unsupported;
+    auto entered = [this](uint32_t number) {
+        const Record& record = m_records[number];
+        return number != kRootRecord && (record.flags & kIsBase) && (record.flags & kRecordIsDirectory) &&
+               record.names && StepOf(number) == WalkStep::Enter;
+    };
+    size_t count = 0;
+    for (uint32_t number = 0; number < m_records.size(); ++number) {
+        if (entered(number)) {
+            ++m_subfolderStart[m_records[number].parent + 1];
+            ++count;
+        }
+    }
+    for (size_t number = 1; number <= m_records.size(); ++number)
+        m_subfolderStart[number] += m_subfolderStart[number - 1];
+    if (!m_subfolders.Resize(count))
+        return TableOutcome::Unsupported;
+    // Each placed at its group's next place, which moves every start on to
+    // its group's end; moved back by one group after.
+    for (uint32_t number = 0; number < m_records.size(); ++number) {
+        if (StopAsked(number))
+            return TableOutcome::Cancelled;
+        if (entered(number))
+            m_subfolders[m_subfolderStart[m_records[number].parent]++] = number;
+    }
+    for (size_t number = m_records.size(); number > 0; --number)
+        m_subfolderStart[number] = m_subfolderStart[number - 1];
+    m_subfolderStart[0] = 0;
+    return TableOutcome::Read;
+}
+
+bool NtfsTable::VisitFolders(std::span<const uint64_t> chain, std::wstring_view path, FolderVisit visit,
+                             void* context) const
+{
+    const auto top = FolderOfChain(chain);
+    if (!top)
+        return false;
+    struct Open {
+        uint32_t record;
+        uint32_t depth;
+    };
+    std::vector<Open> open{Open{*top, 0}};
+    // Where each depth's path ends in the one buffer: a folder's path is its
+    // parent's and its name.
+    std::vector<size_t> ends;
+    std::wstring buffer(path);
+    if (buffer.empty() || buffer.back() != L'\\')
+        buffer += L'\\';
+    while (!open.empty()) {
+        const Open folder = open.back();
+        open.pop_back();
+        const Record& record = m_records[folder.record];
+        if (folder.depth > 0) {
+            if (record.name == UINT32_MAX)
+                continue;
+            buffer.resize(ends[folder.depth - 1]);
+            const size_t length = m_folderNames[record.name];
+            for (size_t at = 0; at < length; ++at)
+                buffer += static_cast<wchar_t>(m_folderNames[record.name + 1 + at]);
+            buffer += L'\\';
+        }
+        ends.resize(folder.depth + 1);
+        ends[folder.depth] = buffer.size();
+        visit(buffer, FolderFigures{record.bytes, record.files, record.folders}, context);
+        for (uint32_t at = m_subfolderStart[folder.record]; at < m_subfolderStart[folder.record + 1]; ++at)
+            open.push_back(Open{m_subfolders[at], folder.depth + 1});
+    }
+    return true;
 }

@@ -1,11 +1,15 @@
 #pragma once
 
 #include "size/ntfs/BudgetedArray.h"
+#include "size/walk/FolderStore.h"
+#include "size/walk/WalkRule.h"
 
 #include <atomic>
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 
 // Where a volume's bytes come from: its raw device, or an image in tests.
 // Every read the table makes starts at a multiple of the volume's sector
@@ -31,9 +35,10 @@ enum class TableOutcome {
     Cancelled,
 };
 
-// What the table may hold: this much per record read, and a fixed allowance
-// (for the folders' sums and what a few records may point to).
-constexpr size_t kBytesPerRecordRead = 64;
+// What the table may hold: this much per record read (its own 40 bytes, a
+// folder's name and place among its parent's subfolders, the passes' work
+// lists), and a fixed allowance (for what a few records may point to).
+constexpr size_t kBytesPerRecordRead = 96;
 constexpr size_t kMemoryAllowance = size_t{4} << 20;
 
 // What a log line says of an outcome ("not NTFS", "a record failed its checks").
@@ -67,6 +72,15 @@ public:
     // one before it (and whose sequence number matches, where one is given).
     std::optional<uint64_t> FolderTotal(std::span<const uint64_t> chain) const;
 
+    // Called for the folder at the end of chain, whose path is path, and
+    // then for every folder below it that the walk would enter, each before
+    // the folders below it, with its path (ending in a backslash) and what
+    // the walk would count below it. False, and nothing called, when the
+    // chain is not the table's. A folder whose name the table lacks is
+    // passed over with what lies below it.
+    using FolderVisit = void (*)(std::wstring_view path, const FolderFigures& figures, void* context);
+    bool VisitFolders(std::span<const uint64_t> chain, std::wstring_view path, FolderVisit visit, void* context) const;
+
     size_t Records() const { return m_records.size(); }
     // What the table held at its largest, for the benchmark.
     size_t PeakBytes() const { return m_budget.Peak(); }
@@ -77,6 +91,11 @@ private:
     struct Record {
         // A file's unnamed data length; a folder's total once summed.
         uint64_t bytes = 0;
+        // A folder's files and folders below it, once summed.
+        uint32_t files = 0;
+        uint32_t folders = 0;
+        // A folder's name in m_folderNames, behind its length.
+        uint32_t name = UINT32_MAX;
         // Of the first name; of the base record for an extension record.
         uint32_t parent = 0;
         uint32_t attributes = 0;
@@ -102,8 +121,14 @@ private:
     TableOutcome ReadRecords(VolumeSource& source);
 
     bool AddName(uint32_t record, uint64_t parentReference);
+    bool AddFolderName(uint32_t record, std::span<const uint8_t> utf16);
+    std::optional<uint32_t> FolderOfChain(std::span<const uint64_t> chain) const;
+    // Each folder's subfolders that the walk enters, for VisitFolders.
+    TableOutcome ListSubfolders();
     TableOutcome CheckConsistency() const;
     TableOutcome SumFolders();
+    // The walk's rule for a record: a metafile is passed over.
+    WalkStep StepOf(uint32_t number) const;
     // Every few thousand records of a pass, whether the read was cancelled.
     bool StopAsked(size_t record) const;
 
@@ -111,6 +136,11 @@ private:
     BudgetedArray<Record> m_records{m_budget};
     BudgetedArray<ExtraName> m_extraNames{m_budget};
     BudgetedArray<ListedPart> m_listedParts{m_budget};
+    BudgetedArray<uint16_t> m_folderNames{m_budget};
+    // The subfolders of record r are m_subfolders[m_subfolderStart[r] ..
+    // m_subfolderStart[r + 1]).
+    BudgetedArray<uint32_t> m_subfolderStart{m_budget};
+    BudgetedArray<uint32_t> m_subfolders{m_budget};
     // How many records $MFT's data holds, as far as the volume really holds it.
     uint64_t m_recordCount = 0;
     // The flags of the read under way.

@@ -413,6 +413,9 @@ private:
                     break;
                 if (!m_table.AddName(owner, parent))
                     return TableOutcome::Damaged;
+                if ((record.flags & kRecordIsDirectory) &&
+                    !m_table.AddFolderName(owner, value.subspan(0x42, size_t{2} * value[0x40])))
+                    return TableOutcome::Unsupported;
                 break;
             }
             case NtfsAttribute::Data: {

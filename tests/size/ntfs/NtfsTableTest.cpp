@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,44 @@ TableOutcome ReadTable(wchar_t letter, NtfsTable& table)
     std::atomic<bool> cancel{false};
     std::atomic<bool> stop{false};
     return table.Read(volume, cancel, stop);
+}
+
+// Every folder a walk of folder finishes, with what it counted there.
+std::map<std::wstring, FolderFigures> WalkedFolders(const std::wstring& folder)
+{
+    std::atomic<bool> cancel{false};
+    std::atomic<uint64_t> total{0};
+    FolderStore store;
+    const std::vector<std::wstring> topmost{folder};
+    store.KeepOnlyBelow(topmost);
+    FolderWalk(cancel, total, {}, nullptr, &store).Run(folder, 4);
+    // The folders the walk met, found again by a walk that records them.
+    std::map<std::wstring, FolderFigures> folders;
+    std::vector<std::wstring> open{folder};
+    while (!open.empty()) {
+        const std::wstring path = open.back();
+        open.pop_back();
+        FolderFigures figures;
+        if (!store.Find(path, figures))
+            continue;
+        folders[path] = figures;
+        WIN32_FIND_DATAW entry;
+        const HANDLE find = FindFirstFileW((path + L"*").c_str(), &entry);
+        if (find == INVALID_HANDLE_VALUE)
+            continue;
+        do {
+            const std::wstring name = entry.cFileName;
+            if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name != L"." && name != L"..")
+                open.push_back(path + name + L"\\");
+        } while (FindNextFileW(find, &entry));
+        FindClose(find);
+    }
+    return folders;
+}
+
+bool SameFigures(const FolderFigures& a, const FolderFigures& b)
+{
+    return a.bytes == b.bytes && a.files == b.files && a.folders == b.folders && a.counted == b.counted;
 }
 
 uint64_t Walked(const std::wstring& folder)
@@ -100,6 +139,41 @@ TEST(NtfsTable, EachFolderTotalIsTheWalksOfTheMountedVolume)
         ASSERT_TRUE(counted) << folderCase.what;
         EXPECT_EQ(*counted, folderCase.expected) << folderCase.what;
         EXPECT_EQ(Walked(folderCase.folder), folderCase.expected) << folderCase.what << " (the walk)";
+    }
+}
+
+// The table's figures of every folder below the root are the walk's,
+// counts included, and each folder comes after the one above it.
+TEST(NtfsTable, EveryFolderBelowAFolderHasTheWalksFiguresAndComesAfterItsParent)
+{
+    NtfsTable table;
+    ASSERT_EQ(ReadTable(L'K', table), TableOutcome::Read);
+    const auto chain = FolderChainOf(L"K:\\");
+    ASSERT_TRUE(chain);
+    struct Visited {
+        std::map<std::wstring, FolderFigures> folders;
+        int orphans = 0;
+    } visited;
+    const auto record = [](std::wstring_view path, const FolderFigures& figures, void* context) {
+        auto& seen = *static_cast<Visited*>(context);
+        const std::wstring folder(path);
+        const std::wstring parent = folder.substr(0, folder.find_last_of(L'\\', folder.size() - 2) + 1);
+        if (!seen.folders.empty() && !seen.folders.count(parent))
+            ++seen.orphans;
+        seen.folders[folder] = figures;
+    };
+    ASSERT_TRUE(table.VisitFolders(chain->references, L"K:\\", record, &visited));
+    EXPECT_EQ(visited.orphans, 0) << "a folder came before the folder above it";
+    const std::map<std::wstring, FolderFigures> walked = WalkedFolders(L"K:\\");
+    ASSERT_GT(walked.size(), 100u) << "the fixture's folders, Bulk's hundred among them";
+    EXPECT_EQ(visited.folders.size(), walked.size());
+    for (const auto& [folder, figures] : walked) {
+        const auto found = visited.folders.find(folder);
+        ASSERT_NE(found, visited.folders.end()) << testing::PrintToString(folder);
+        EXPECT_TRUE(SameFigures(found->second, figures))
+            << testing::PrintToString(folder) << ": the table has " << found->second.bytes << " bytes, "
+            << found->second.files << " files, " << found->second.folders << " folders; the walk " << figures.bytes
+            << ", " << figures.files << ", " << figures.folders;
     }
 }
 
@@ -167,6 +241,22 @@ TEST_F(TableRaceTest, TheTableAnswersForAWalkThatGoesOnAndOneReadServesTheRun)
     ASSERT_TRUE(engine->FiguresOf(CString(L"K:\\Links\\"), links));
     EXPECT_EQ(nested.bytes, 6500u);
     EXPECT_EQ(links.bytes, 6000u);
+}
+
+// A tick the table answered: the folder and every folder below it are in
+// the store with what a walk of each counts.
+TEST_F(TableRaceTest, TheTableFillsTheStoreWithTheWalksFiguresOfEveryFolderBelow)
+{
+    Measure({L"K:\\Nested\\"});
+    ASSERT_EQ(engine->FoldersFromTables(), 1u);
+    const std::map<std::wstring, FolderFigures> walked = WalkedFolders(L"K:\\Nested\\");
+    ASSERT_GE(walked.size(), 4u) << "Nested, one, one\\two and the empty folder";
+    for (const auto& [folder, figures] : walked) {
+        FolderFigures kept;
+        ASSERT_TRUE(engine->FiguresOf(CString(folder.c_str()), kept)) << testing::PrintToString(folder);
+        EXPECT_TRUE(SameFigures(kept, figures)) << testing::PrintToString(folder) << ": " << kept.bytes << " bytes, "
+                                                << kept.files << " files, " << kept.folders << " folders";
+    }
 }
 
 TEST_F(TableRaceTest, AWalkThatEndsSoonNeverWaitsForTheTable)
