@@ -20,6 +20,8 @@ struct CSizeEngine::Run {
     void* noticeContext = nullptr;
     CancellableThreads threads;
     std::shared_ptr<const std::vector<CString>> folders;
+    // The run itself, for the threads that must hold it.
+    std::weak_ptr<Run> self;
     // Workers of dropped runs that this run lets end before it walks.
     std::vector<UniqueKernelHandle> waitFor;
     bool useTables = true;
@@ -126,6 +128,7 @@ void CSizeEngine::SetFolders(const std::vector<CString>& paths)
     // folder: the last run's figure belongs to another selection.
     auto run = std::make_shared<Run>();
     run->folders = m_folders;
+    run->self = run;
     run->walkThreads = m_options.walkThreads;
     run->hook = m_options.walkHook;
     run->notice = m_finishedNotice;
@@ -172,25 +175,14 @@ void CSizeEngine::Walk(Run& run, const std::wstring& folder)
             }
         }
     }
-    FolderWalk walk(run.cancel, run.total, run.hook, &run.threads, run.keepBelow ? run.store.get() : nullptr);
+    auto walk = std::make_shared<FolderWalk>(run.cancel, run.total, run.hook, &run.threads,
+                                             run.keepBelow ? run.store.get() : nullptr);
     const uint64_t start = run.total;
-    std::optional<TableRace> race;
-    if (letter && !run.tables.Refused(letter))
-        race.emplace(RaceContext{&run.cancel, &run.threads, &run.tables}, folder, letter, walk);
-    walk.Run(folder, run.walkThreads);
-    if (const std::optional<uint64_t> table = race ? race->WalkEnded() : std::nullopt; table && !run.cancel) {
-        // The walk was stopped when the table answered; only this walk adds
-        // to the total, so the table's figure replaces what it had counted.
-        run.total = SaturatingAdd(start, *table);
-        ++run.tableAnswers;
-        ReportTableAnswer(folder);
-        const std::shared_ptr<const NtfsTable> read = run.tables.Ready(letter);
-        const auto chain = FolderChainOf(folder);
-        if (read && chain)
-            KeepTableAnswer(run, *read, *chain, folder, *table);
-        else
-            run.store->Keep(folder, FolderFigures{*table, 0, 0, false}, run.cancel);
-        return;
+    if (letter && !run.tables.Refused(letter)) {
+        if (RaceTable(run, walk, folder, letter, start))
+            return;
+    } else {
+        walk->Run(folder, run.walkThreads);
     }
     // A walk whose figure is not whole (a listing failed below) keeps
     // nothing of its own folder: the selected folder is kept all the same,
@@ -198,9 +190,45 @@ void CSizeEngine::Walk(Run& run, const std::wstring& folder)
     FolderFigures kept;
     if (!run.cancel && !run.store->Find(folder, kept))
         run.store->Keep(folder,
-                        FolderFigures{run.total - start, static_cast<uint32_t>(std::min<uint64_t>(walk.Files(), UINT32_MAX)),
-                                      static_cast<uint32_t>(std::min<uint64_t>(walk.Folders(), UINT32_MAX))},
+                        FolderFigures{run.total - start, static_cast<uint32_t>(std::min<uint64_t>(walk->Files(), UINT32_MAX)),
+                                      static_cast<uint32_t>(std::min<uint64_t>(walk->Folders(), UINT32_MAX))},
                         run.cancel);
+}
+
+// The walk on threads of its own, raced by the volume's table: whichever
+// ends first. A table's answer is the run's at once, and the stopped walk's
+// threads end in the background, holding the run as a dropped run's do.
+// True when the table answered.
+bool CSizeEngine::RaceTable(Run& run, const std::shared_ptr<FolderWalk>& walk, const std::wstring& folder,
+                            wchar_t letter, uint64_t start)
+{
+    TableRace race(RaceContext{&run.cancel, &run.threads, &run.tables}, folder, letter, *walk);
+    FolderWalk::Start(walk, folder, run.walkThreads, run.self.lock());
+    // This thread is the race's clock: a walk that ends sooner costs no
+    // read of the table.
+    if (WaitForSingleObject(walk->Done(), kTableDelayMs) == WAIT_TIMEOUT) {
+        race.BeginTable();
+        const HANDLE ends[] = {walk->Done(), race.Answered()};
+        WaitForMultipleObjects(2, ends, FALSE, INFINITE);
+    }
+    const std::optional<uint64_t> table = race.WalkEnded();
+    if (!table || run.cancel) {
+        WaitForSingleObject(walk->Done(), INFINITE);
+        return false;
+    }
+    walk->Detach();
+    // Only this walk added to the total, so the table's figure replaces
+    // what it had counted.
+    run.total = SaturatingAdd(start, *table);
+    ++run.tableAnswers;
+    ReportTableAnswer(folder);
+    const std::shared_ptr<const NtfsTable> read = run.tables.Ready(letter);
+    const auto chain = FolderChainOf(folder);
+    if (read && chain)
+        KeepTableAnswer(run, *read, *chain, folder, *table);
+    else
+        run.store->Keep(folder, FolderFigures{*table, 0, 0, false}, run.cancel);
+    return true;
 }
 
 // The table fills the store in the same pass: the answered folder and,

@@ -131,6 +131,8 @@ private:
     static void WaitForTurn(Run& run);
     static void MeasureFolders(Run& run);
     static void Walk(Run& run, const std::wstring& folder);
+    static bool RaceTable(Run& run, const std::shared_ptr<FolderWalk>& walk, const std::wstring& folder, wchar_t letter,
+                          uint64_t start);
     static void KeepTableAnswer(Run& run, const NtfsTable& table, const FolderChain& chain, const std::wstring& folder,
                                 uint64_t total);
     // The current run's cancel, its worker among the dropped ones.

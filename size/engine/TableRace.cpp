@@ -65,15 +65,13 @@ void ReportTableAnswer(const std::wstring& folder)
 TableRace::TableRace(const RaceContext& context, std::wstring folder, wchar_t letter, FolderWalk& walk)
     : m_context(context), m_folder(std::move(folder)), m_letter(letter), m_walk(&walk)
 {
-    walk.NoticeAfter(kTableDelayMs, &TableRace::BeginTable, this);
 }
 
 TableRace::~TableRace() = default;
 
-void TableRace::BeginTable(void* race)
+void TableRace::BeginTable()
 {
-    auto* self = static_cast<TableRace*>(race);
-    self->m_thread.reset(CreateThread(nullptr, 0, &TableRace::TableMain, self, 0, nullptr));
+    m_thread.reset(CreateThread(nullptr, 0, &TableRace::TableMain, this, 0, nullptr));
 }
 
 DWORD WINAPI TableRace::TableMain(LPVOID race)
@@ -130,6 +128,7 @@ void TableRace::Offer(uint64_t total)
         return; // the walk answered first
     m_tableTotal = total;
     m_walk->Stop();
+    SetEvent(m_answered.get());
 }
 
 std::optional<uint64_t> TableRace::WalkEnded()
@@ -139,7 +138,6 @@ std::optional<uint64_t> TableRace::WalkEnded()
         std::lock_guard<std::mutex> lock(m_mutex);
         m_walk = nullptr;
     }
-    // The walk's threads have all ended, so the thread, if any, was made.
     if (m_thread) {
         CancelSynchronousIo(m_thread.get());
         WaitForSingleObject(m_thread.get(), INFINITE);

@@ -52,10 +52,12 @@ struct RaceContext {
     RunTables* tables = nullptr;
 };
 
-// One folder counted two ways at once: the walk on the caller's threads,
-// and once the walk has gone on for kTableDelayMs, the volume's table on a
-// thread of its own. The first to finish gives the total and the other is
-// stopped. A walk that ends sooner makes no thread.
+// One folder counted two ways at once: the walk on its threads, and once
+// its owner calls BeginTable (after kTableDelayMs on its own clock,
+// whatever the walk's threads are held in), the volume's table on a thread
+// of its own. The first to finish gives the total: a table that answers
+// first stops the walk and signals Answered at once. A walk that ends
+// sooner makes no thread.
 class TableRace {
 public:
     // The walk must run from now until WalkEnded.
@@ -64,15 +66,18 @@ public:
     TableRace(const TableRace&) = delete;
     TableRace& operator=(const TableRace&) = delete;
 
-    // Called once the walk has returned: stops the table's read and waits
-    // for its thread (a read stops within milliseconds; one held by the
-    // disk is asked to end). The table's total when the table answered
-    // first and stopped the walk, else absent.
+    // The table's thread starts; called once at most, before WalkEnded.
+    void BeginTable();
+    // Signalled when the table has answered and stopped the walk.
+    HANDLE Answered() const { return m_answered.get(); }
+
+    // Called once the walk has returned or the table answered: stops the
+    // table's read and waits for its thread (a read stops within
+    // milliseconds; one held by the disk is asked to end). The table's
+    // total when the table answered first, else absent.
     std::optional<uint64_t> WalkEnded();
 
 private:
-    // The walk's notice that it goes on: the table's thread starts.
-    static void BeginTable(void* race);
     static DWORD WINAPI TableMain(LPVOID race);
     void ReadTable();
     void Offer(uint64_t total);
@@ -81,6 +86,7 @@ private:
     const std::wstring m_folder;
     const wchar_t m_letter;
     UniqueKernelHandle m_thread;
+    UniqueKernelHandle m_answered{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
     std::atomic<bool> m_stopTable{false};
     std::mutex m_mutex;
     FolderWalk* m_walk;

@@ -116,6 +116,10 @@ TableOutcome NtfsTable::CheckConsistency() const
         return (folder.flags & kIsBase) && (folder.flags & kRecordIsDirectory) &&
                (sequence == 0 || folder.sequence == sequence);
     };
+    // Every folder hangs from the root: a table without it in use (a device
+    // read as zeros, say) is no volume's.
+    if (m_records.size() <= kRootRecord || !isFolderInUse(kRootRecord, 0))
+        return TableOutcome::Damaged;
     for (size_t number = 0; number < m_records.size(); ++number) {
         if (StopAsked(number))
             return TableOutcome::Cancelled;

@@ -54,12 +54,58 @@ void FolderWalk::Run(const std::wstring& root, int threads)
     m_over = false;
     m_helpersWanted = threads - 1;
     m_helpers.clear();
-    m_startedAt = GetTickCount();
-    m_noticed = false;
 
     Walker();
     for (const UniqueKernelHandle& helper : m_helpers)
         WaitForSingleObject(helper.get(), INFINITE);
+}
+
+namespace {
+
+struct Started {
+    std::shared_ptr<FolderWalk> walk;
+    std::wstring root;
+    int threads;
+    std::shared_ptr<const void> keepAlive;
+};
+
+} // namespace
+
+void FolderWalk::Start(std::shared_ptr<FolderWalk> walk, std::wstring root, int threads,
+                       std::shared_ptr<const void> keepAlive)
+{
+    auto* started = new Started{walk, std::move(root), threads, std::move(keepAlive)};
+    UniqueKernelHandle thread(CreateThread(nullptr, 0, &FolderWalk::StartedMain, started, 0, nullptr));
+    if (!thread) {
+        delete started;
+        SetEvent(walk->Done());
+    }
+}
+
+DWORD WINAPI FolderWalk::StartedMain(LPVOID parameter)
+{
+    std::unique_ptr<Started> started(static_cast<Started*>(parameter));
+    started->walk->Run(started->root, started->threads);
+    SetEvent(started->walk->Done());
+    return 0;
+}
+
+// Every add counts itself before it reads the flag: once Detach has seen no
+// add under way, none that follows passes the flag.
+void FolderWalk::AddToTotal(uint64_t bytes)
+{
+    m_adding.fetch_add(1);
+    if (!m_detached.load())
+        AddSaturating(m_total, bytes);
+    m_adding.fetch_sub(1);
+}
+
+void FolderWalk::Detach()
+{
+    m_detached = true;
+    m_stop = true;
+    while (m_adding.load() != 0)
+        SwitchToThread();
 }
 
 // The helpers start at the first subfolder met, on the thread that meets
@@ -136,18 +182,8 @@ void FolderWalk::Finish()
     }
 }
 
-// Checked at every entry: a tick count read costs next to nothing beside a
-// listed entry.
-void FolderWalk::NoticeIfLong()
-{
-    if (m_notice && !m_noticed.load(std::memory_order_relaxed) && GetTickCount() - m_startedAt >= m_noticeAfterMs &&
-        !m_noticed.exchange(true))
-        m_notice(m_noticeContext);
-}
-
 bool FolderWalk::OpenListing(DirectoryListing& listing, const std::wstring& folder)
 {
-    NoticeIfLong();
     if (m_hook.call)
         m_hook.call(folder, m_hook.context);
     // Every name: a file's size needs no path, whatever its name holds.
@@ -197,7 +233,7 @@ void FolderWalk::WalkFrom(std::wstring prefix, std::shared_ptr<Node> node)
     uint64_t files = 0;
     auto flush = [&] {
         if (sum)
-            AddSaturating(m_total, sum);
+            AddToTotal(sum);
         if (files)
             m_files.fetch_add(files);
         sum = 0;
@@ -236,7 +272,6 @@ void FolderWalk::WalkFrom(std::wstring prefix, std::shared_ptr<Node> node)
         }
         if (Stopped())
             break;
-        NoticeIfLong();
         WalkLevel& level = levels.back();
         switch (WalkStepOf(*entry)) {
         case WalkStep::PassOver:

@@ -63,15 +63,16 @@ public:
     uint64_t Files() const { return m_files.load(); }
     uint64_t Folders() const { return m_folders.load(); }
 
-    // Called once, on one of the walk's threads, when a walk started by the
-    // next Run is still going after ms milliseconds; the caller must not
-    // block. A walk that ends sooner never calls it.
-    void NoticeAfter(DWORD ms, void (*call)(void* context), void* context)
-    {
-        m_noticeAfterMs = ms;
-        m_notice = call;
-        m_noticeContext = context;
-    }
+    // Walks as Run does, on threads of its own only: returns at once. The
+    // threads hold the walk and keepAlive (what the walk's references
+    // belong to) until they end; Done is signalled then.
+    static void Start(std::shared_ptr<FolderWalk> walk, std::wstring root, int threads,
+                      std::shared_ptr<const void> keepAlive);
+    HANDLE Done() const { return m_done.get(); }
+
+    // Stops the walk and adds nothing more of it to the total: returns once
+    // no thread of it is adding, never waiting for a call.
+    void Detach();
 
     // Ends this walk as its cancel flag would, from any thread, while Run
     // runs; what it has added stays in the total.
@@ -114,7 +115,8 @@ private:
     void CloseNode(std::shared_ptr<Node> node);
     void StartHelpers();
     bool OpenListing(DirectoryListing& listing, const std::wstring& folder);
-    void NoticeIfLong();
+    void AddToTotal(uint64_t bytes);
+    static DWORD WINAPI StartedMain(LPVOID started);
 
     const std::atomic<bool>& m_cancel;
     std::atomic<uint64_t>& m_total;
@@ -124,11 +126,10 @@ private:
     std::atomic<uint64_t> m_files{0};
     std::atomic<uint64_t> m_folders{0};
     std::atomic<bool> m_stop{false};
-    DWORD m_startedAt = 0;
-    DWORD m_noticeAfterMs = 0;
-    void (*m_notice)(void* context) = nullptr;
-    void* m_noticeContext = nullptr;
-    std::atomic<bool> m_noticed{false};
+    // Set by Detach; threads adding to the total count themselves in adding.
+    std::atomic<bool> m_detached{false};
+    std::atomic<int> m_adding{0};
+    UniqueKernelHandle m_done{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
 
     std::mutex m_mutex;
     std::condition_variable m_changed;

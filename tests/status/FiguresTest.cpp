@@ -1,6 +1,8 @@
 #include "tests/status/MeasuredTreeWindow.h"
 
 #include "status/FormatSize.h"
+#include "status/SelectionReport.h"
+#include "tree/control/SpaceText.h"
 #include "tests/support/ChosenWalkHook.h"
 #include "tests/support/TempTree.h"
 #include "tests/support/WalkGate.h"
@@ -225,6 +227,52 @@ TEST_F(FiguresTest, ADriveShowsItsFreeSpaceAndCapacity)
     EXPECT_TRUE(shown.ends_with(L" GB") || shown.ends_with(L" TB") || shown.ends_with(L" MB"))
         << testing::PrintToString(shown);
     EXPECT_TRUE(DrawnAfterLabel(window.Find({L"P:"})));
+}
+
+// A ticked drive's row: its size, then its free space. F5 asks the space
+// again: 256 MiB written between shows after it, and not before.
+TEST_F(FiguresTest, ATickedDriveShowsItsSizeThenItsFreeSpaceAndF5AsksTheSpaceAgain)
+{
+    const HTREEITEM drive = window.Find({L"P:"});
+    auto spaceNow = [] {
+        ULARGE_INTEGER freeToUser{}, total{};
+        EXPECT_TRUE(GetDiskFreeSpaceExW(L"P:\\", &freeToUser, &total, nullptr));
+        return std::wstring(DriveSpaceText(freeToUser.QuadPart, total.QuadPart).GetString());
+    };
+    tree.ApplySelectionChange(drive, true);
+    FinishRun();
+    FolderFigures figures;
+    ASSERT_TRUE(window.SizeEngine().FiguresOf(CString(L"P:\\"), figures));
+    const std::wstring sizeFirst = std::wstring(RowSizeText(figures).GetString()) + L"   ";
+    const std::wstring before = tree.RowNoteText(drive).GetString();
+    EXPECT_TRUE(before.starts_with(sizeFirst)) << testing::PrintToString(before);
+    EXPECT_NE(before.find(L" free of "), std::wstring::npos) << testing::PrintToString(before);
+
+    {
+        const UniqueFileHandle file(CreateFileW(work.Path(L"space.bin").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                                FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(file);
+        const std::vector<char> block(size_t{1} << 20, 'q');
+        for (int mebibyte = 0; mebibyte < 256; ++mebibyte) {
+            DWORD written = 0;
+            ASSERT_TRUE(WriteFile(file.get(), block.data(), static_cast<DWORD>(block.size()), &written, nullptr));
+        }
+        FlushFileBuffers(file.get());
+    }
+    const std::wstring changed = spaceNow();
+    ASSERT_FALSE(before.ends_with(changed)) << "the space did not change: " << testing::PrintToString(changed);
+    EXPECT_EQ(std::wstring(tree.RowNoteText(drive).GetString()), before) << "the row changed before F5";
+
+    // Other processes write too: the space asked just before F5 or just
+    // after its listing.
+    const std::wstring justBefore = spaceNow();
+    tree.Refresh();
+    ASSERT_TRUE(PumpUntil([&] { return !tree.IsListing(drive); }));
+    const std::wstring after = tree.RowNoteText(drive).GetString();
+    const std::wstring justAfter = spaceNow();
+    EXPECT_TRUE(after.ends_with(justBefore) || after.ends_with(justAfter))
+        << testing::PrintToString(after) << " against " << testing::PrintToString(justAfter);
+    DeleteFileW(work.Path(L"space.bin").c_str());
 }
 
 } // namespace

@@ -74,6 +74,10 @@ void CFolderTreeCtrl::ApplyListing(const FolderListing& listing)
         ApplyDriveFacts(item, *listing.drive, pending->wantOpen);
         return;
     }
+    if (listing.spaceKnown && Items().Parent(item) == nullptr) {
+        m_driveSpace[item] = DriveSpace{listing.freeBytes, listing.totalBytes};
+        InvalidateRect(m_hWnd, nullptr, FALSE);
+    }
     const auto [fresh, vanished] = ListingTracker::Plan(m_selection.Items(), listing, pending->dropVanished);
 
     if (!fresh.empty() || !vanished.empty()) {

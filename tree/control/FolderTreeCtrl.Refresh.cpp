@@ -58,7 +58,13 @@ void CFolderTreeCtrl::Refresh()
         // others follow as they come.
         // A listing already on its way may have read its folder before what
         // F5 is to show: it is joined, and followed by one that starts now.
-        const std::vector<HTREEITEM> expanded = ExpandedItems(*this, Items());
+        // Every drive that answered is listed again too, open or not: its
+        // root's listing brings its free space as it is now.
+        std::vector<HTREEITEM> expanded = ExpandedItems(*this, Items());
+        for (HTREEITEM drive : Items().Children(TVI_ROOT)) {
+            if (!IsExpanded(*this, drive) && !m_listings.AwaitsDriveFacts(drive))
+                expanded.push_back(drive);
+        }
         for (HTREEITEM item : expanded) {
             m_listings.ListAgainOnArrival(item);
             ListChildren(item, 0, true);

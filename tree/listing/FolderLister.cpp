@@ -244,6 +244,21 @@ void FolderLister::Shared::CallHook(const std::wstring& folder)
         hookNow(folder, hookContextNow);
 }
 
+namespace {
+
+// The space free to this user, and the drive's capacity.
+bool AskSpace(const std::wstring& root, uint64_t& freeBytes, uint64_t& totalBytes)
+{
+    ULARGE_INTEGER freeToUser{}, total{};
+    if (!GetDiskFreeSpaceExW(root.c_str(), &freeToUser, &total, nullptr))
+        return false;
+    freeBytes = freeToUser.QuadPart;
+    totalBytes = total.QuadPart;
+    return true;
+}
+
+} // namespace
+
 FolderListing FolderLister::Shared::Describe(const ListingRequest& request)
 {
     FolderListing listing;
@@ -256,12 +271,7 @@ FolderListing FolderLister::Shared::Describe(const ListingRequest& request)
     wchar_t label[MAX_PATH + 1] = {};
     if (GetVolumeInformationW(request.folder.c_str(), label, MAX_PATH + 1, nullptr, nullptr, nullptr, nullptr, 0))
         facts.label = label;
-    ULARGE_INTEGER freeToUser{}, total{};
-    if (GetDiskFreeSpaceExW(request.folder.c_str(), &freeToUser, &total, nullptr)) {
-        facts.spaceKnown = true;
-        facts.freeBytes = freeToUser.QuadPart;
-        facts.totalBytes = total.QuadPart;
-    }
+    facts.spaceKnown = AskSpace(request.folder, facts.freeBytes, facts.totalBytes);
     {
         const Wow64RedirectionOff redirectionOff;
         facts.hasSubfolders = ProbeFolder(request.folder.c_str()).hasSubfolders;
@@ -284,6 +294,9 @@ FolderListing FolderLister::Shared::List(ListingRequest& request)
     std::wstring prefix = request.folder;
     if (prefix.empty() || prefix.back() != L'\\')
         prefix += L'\\';
+    // "X:\": the drive's space is asked again with its root's listing, as F5 lists it.
+    if (prefix.size() == 3 && prefix[1] == L':')
+        listing.spaceKnown = AskSpace(prefix, listing.freeBytes, listing.totalBytes);
     std::vector<Entry> entries;
     {
         const Wow64RedirectionOff redirectionOff;

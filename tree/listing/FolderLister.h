@@ -46,6 +46,10 @@ struct FolderListing {
     bool complete = false;
     // Set, and nothing else, for a request of a drive's facts.
     std::optional<DriveFacts> drive;
+    // A drive root's listing also tells the drive's space as it is now.
+    bool spaceKnown = false;
+    uint64_t freeBytes = 0;
+    uint64_t totalBytes = 0;
 };
 
 // Threads that list folders and probe their new subfolders away from the

@@ -226,6 +226,20 @@ TEST_F(NtfsCrafted, ATableClaimedLongerThanTheDeviceIsRefusedBeforeAnythingIsSiz
     EXPECT_LE(table.PeakBytes(), kMemoryAllowance) << "something was sized by the claim";
 }
 
+// The root's record marked unused, as a device that reads as zeros leaves
+// it: a table with no root is no volume's.
+TEST_F(NtfsCrafted, ATableWhoseRootIsNotInUseIsRefused)
+{
+    Volume volume;
+    const uint64_t mft = volume.boot.mftCluster * volume.boot.bytesPerCluster;
+    volume.EditRecord(mft + 5 * uint64_t{volume.boot.bytesPerRecord},
+                      [](std::span<uint8_t> record) { Put(record, 0x16, Get(record, 0x16, 2) & ~uint64_t{1}, 2); });
+    NtfsTable table;
+    uint64_t bytesRead = 0;
+    EXPECT_EQ(volume.Read(table, bytesRead), TableOutcome::Damaged);
+    EXPECT_EQ(table.Records(), 0u);
+}
+
 // The first record in use with an attribute of this type, its attribute
 // made non-resident and claiming this many bytes from cluster 1 on; what the
 // read then gives, and how many bytes of those clusters it read that the

@@ -233,7 +233,11 @@ TEST_F(TableRaceTest, TheTableAnswersForAWalkThatGoesOnAndOneReadServesTheRun)
 {
     const int before = ThreadsOfThisProcess();
     Measure({L"K:\\Nested\\", L"K:\\Links\\"});
-    EXPECT_EQ(ThreadsOfThisProcess(), before) << "the table's thread ended with the run";
+    // The stopped walk's threads end in the background, once out of their hold.
+    const DWORD start = GetTickCount();
+    while (ThreadsOfThisProcess() != before && GetTickCount() - start < kRunTimeoutMs)
+        Sleep(20);
+    EXPECT_EQ(ThreadsOfThisProcess(), before) << "a thread of the table or the walk did not end";
     EXPECT_EQ(engine->GetTotal(), 6500u + 6000u);
     EXPECT_EQ(engine->FoldersFromTables(), 2u);
     FolderFigures nested, links;
@@ -257,6 +261,28 @@ TEST_F(TableRaceTest, TheTableFillsTheStoreWithTheWalksFiguresOfEveryFolderBelow
         EXPECT_TRUE(SameFigures(kept, figures)) << testing::PrintToString(folder) << ": " << kept.bytes << " bytes, "
                                                 << kept.files << " files, " << kept.folders << " folders";
     }
+}
+
+// The walk's first listing held far longer than the table takes: the table
+// starts on its own clock, and the run's figure is final while the walk's
+// thread is still held.
+void HoldNestedLong(const std::wstring& folder, void*)
+{
+    if (folder == L"K:\\Nested\\")
+        Sleep(20000);
+}
+
+TEST_F(TableRaceTest, TheTablesAnswerIsFinalWhileAWalkThreadIsStillHeld)
+{
+    engine = std::make_unique<CSizeEngine>(SizeEngineOptions{.walkHook = WalkHook{&HoldNestedLong, nullptr}});
+    const DWORD start = GetTickCount();
+    engine->SetFolders({CString(L"K:\\Nested\\")});
+    ASSERT_TRUE(engine->WaitForWorker(kRunTimeoutMs));
+    const DWORD spent = GetTickCount() - start;
+    EXPECT_TRUE(engine->IsFinished());
+    EXPECT_EQ(engine->GetTotal(), 6500u);
+    EXPECT_EQ(engine->FoldersFromTables(), 1u);
+    EXPECT_LT(spent, 10000u) << "the figure waited for the held walk thread";
 }
 
 TEST_F(TableRaceTest, AWalkThatEndsSoonNeverWaitsForTheTable)
