@@ -3,7 +3,9 @@
 #include "framework/Clipboard.h"
 #include "status/SelectionReport.h"
 
+#include <optional>
 #include <utility>
+#include <vector>
 
 // A timer of the owner's, beside the one that follows the running total.
 constexpr UINT_PTR kStatusHoldTimerId = 0x51C7;
@@ -36,7 +38,10 @@ void SelectionStatus::Follow(CFolderTreeCtrl& tree)
     tree.onRefresh = [this] { m_session.ForgetSizes(); };
     tree.onItemPressed = [this] { Update(); };
     tree.onCopy = [this] { CopySelection(); };
-    tree.noteOfFolder = [this](const CString& path) { return NoteOf(path); };
+    tree.sizesOfRows = [this](std::span<const std::wstring_view> folders, std::span<CString> sizes) {
+        SizesOf(folders, sizes);
+    };
+    tree.detailsOfFolder = [this](const CString& path, bool ticked) { return DetailsOf(path, ticked); };
     // Its window is drawn anew when sizes change; nothing of the tree's own
     // is called back.
     m_treeWindow = tree.GetSafeHwnd();
@@ -58,28 +63,22 @@ void SelectionStatus::RedrawIfSizesChanged()
     InvalidateRect(m_treeWindow, nullptr, TRUE);
 }
 
-// At or below a topmost ticked folder; paths end in a backslash.
-bool SelectionStatus::InSelection(const CString& path) const
+void SelectionStatus::SizesOf(std::span<const std::wstring_view> folders, std::span<CString> sizes) const
 {
-    const std::wstring_view folder(path.GetString(), static_cast<size_t>(path.GetLength()));
-    for (const CString& selected : m_session.SelectedPaths()) {
-        if (folder.starts_with(std::wstring_view(selected.GetString(), static_cast<size_t>(selected.GetLength()))))
-            return true;
-    }
-    return false;
+    std::vector<std::optional<FolderFigures>> figures(folders.size());
+    m_session.Engine().Store().FindEach(folders, figures);
+    for (size_t at = 0; at < folders.size() && at < sizes.size(); ++at)
+        sizes[at] = figures[at] ? RowSizeText(*figures[at]) : CString();
 }
 
-FolderNote SelectionStatus::NoteOf(const CString& path) const
+CString SelectionStatus::DetailsOf(const CString& path, bool ticked) const
 {
-    FolderNote note;
     FolderFigures figures;
-    if (m_session.Engine().FiguresOf(path, figures)) {
-        note.size = RowSizeText(figures);
-        note.details = FiguresDetailsText(figures);
-    } else if (m_session.Engine().IsCounting() && InSelection(path)) {
-        note.details = kCountingText;
-    }
-    return note;
+    if (m_session.Engine().FiguresOf(path, figures))
+        return FiguresDetailsText(figures);
+    if (ticked && m_session.Engine().IsCounting())
+        return kCountingText;
+    return {};
 }
 
 bool SelectionStatus::CopySelection() const

@@ -30,9 +30,12 @@ public:
     // The line refreshed now, and again once a hold-back is over; the
     // tree's rows drawn anew when the sizes known have changed.
     void Update();
-    // What the tree shows of the folder at path: its size once a walk has
-    // finished it, or that the count goes on while it is in the selection.
-    FolderNote NoteOf(const CString& path) const;
+    // The sizes of ticked rows, each once a walk or a table has finished
+    // its folder (empty until then), under one look-up.
+    void SizesOf(std::span<const std::wstring_view> folders, std::span<CString> sizes) const;
+    // A folder's tooltip lines: its figures once known, or, for a ticked
+    // one, that the count goes on.
+    CString DetailsOf(const CString& path, bool ticked) const;
     // The selection on the clipboard, as SelectionCopyText writes it.
     bool CopySelection() const;
     // The owner's timers: the hold-back's own is stopped; each refreshes
@@ -48,7 +51,6 @@ public:
 private:
     void FollowHeldStatus();
     void RedrawIfSizesChanged();
-    bool InSelection(const CString& path) const;
 
     SelectionSession m_session;
     StaticStatusLine m_line;

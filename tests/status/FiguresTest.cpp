@@ -206,6 +206,31 @@ TEST_F(FiguresTest, AfterF5NoSizeShowsUntilTheWalkHasMeasuredTheFolderAgain)
     EXPECT_TRUE(DrawnAfterLabel(inner));
 }
 
+// A paint asks the owner once, for the ticked rows in view only.
+TEST_F(FiguresTest, APaintAsksOnceForTheTickedRowsInView)
+{
+    tree.ApplySelectionChange(Item({L"alpha"}), true);
+    FinishRun();
+    struct Asked {
+        int calls = 0;
+        std::vector<std::wstring> folders;
+    } asked;
+    const auto owners = tree.sizesOfRows;
+    tree.sizesOfRows = [&](std::span<const std::wstring_view> folders, std::span<CString> sizes) {
+        ++asked.calls;
+        asked.folders.assign(folders.begin(), folders.end());
+        owners(folders, sizes);
+    };
+    // One paint of the whole tree.
+    RedrawWindow(tree.GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    tree.sizesOfRows = owners;
+    EXPECT_EQ(asked.calls, 1);
+    std::sort(asked.folders.begin(), asked.folders.end());
+    EXPECT_EQ(asked.folders, (std::vector<std::wstring>{work.Path(L"alpha\\"), work.Path(L"alpha\\inner\\"),
+                                                        work.Path(L"alpha\\inner\\deep\\"),
+                                                        work.Path(L"alpha\\other\\")}));
+}
+
 // The tooltip: the full path, the size with its bytes, what was counted.
 TEST_F(FiguresTest, TheTooltipShowsThePathTheSizeAndWhatWasCounted)
 {

@@ -33,11 +33,35 @@ void CFolderTreeCtrl::RaiseCopy() const
         onCopy();
 }
 
-// A folder the owner knows nothing of, or one without a path, has no note.
-FolderNote CFolderTreeCtrl::NoteOf(HTREEITEM item) const
+// An item without a path has no size; the owner's answer is one call.
+std::vector<CString> CFolderTreeCtrl::SizesOf(const std::vector<HTREEITEM>& items) const
+{
+    std::vector<CString> sizes(items.size());
+    if (!sizesOfRows)
+        return sizes;
+    std::vector<std::wstring> paths;
+    std::vector<size_t> asked;
+    PathBuffer path;
+    for (size_t at = 0; at < items.size(); ++at) {
+        if (m_selection.ItemPath(items[at], path)) {
+            paths.emplace_back(path);
+            asked.push_back(at);
+        }
+    }
+    if (paths.empty())
+        return sizes;
+    const std::vector<std::wstring_view> folders(paths.begin(), paths.end());
+    std::vector<CString> answered(folders.size());
+    sizesOfRows(folders, answered);
+    for (size_t at = 0; at < asked.size(); ++at)
+        sizes[asked[at]] = std::move(answered[at]);
+    return sizes;
+}
+
+CString CFolderTreeCtrl::DetailsOf(HTREEITEM item) const
 {
     PathBuffer path;
-    if (!noteOfFolder || !m_selection.ItemPath(item, path))
+    if (!detailsOfFolder || !m_selection.ItemPath(item, path))
         return {};
-    return noteOfFolder(CString(path));
+    return detailsOfFolder(CString(path), m_selection.IsChecked(item));
 }

@@ -13,9 +13,9 @@
 // command line's folders, the marks) is as before. The figures are drawn
 // after the control has drawn the row, at every DPI.
 
-CString CFolderTreeCtrl::RowNoteText(HTREEITEM item) const
+// A drive's row adds its free space after its size.
+CString CFolderTreeCtrl::DriveNote(HTREEITEM item, CString text) const
 {
-    CString text = NoteOf(item).size;
     if (Items().Parent(item) == nullptr) {
         if (auto space = m_driveSpace.find(item); space != m_driveSpace.end()) {
             if (!text.IsEmpty())
@@ -26,11 +26,46 @@ CString CFolderTreeCtrl::RowNoteText(HTREEITEM item) const
     return text;
 }
 
+// Only a ticked row has a size: the selection is what is measured.
+CString CFolderTreeCtrl::RowNoteText(HTREEITEM item) const
+{
+    CString size;
+    if (IsChecked(item))
+        size = SizesOf({item}).front();
+    return DriveNote(item, size);
+}
+
+void CFolderTreeCtrl::PrepareRowNotes()
+{
+    m_rowNotes.clear();
+    std::vector<HTREEITEM> rows;
+    std::vector<HTREEITEM> ticked;
+    const UINT inView = GetVisibleCount() + 1;
+    for (HTREEITEM item = GetFirstVisibleItem(); item && rows.size() < inView; item = GetNextVisibleItem(item)) {
+        rows.push_back(item);
+        if (IsChecked(item))
+            ticked.push_back(item);
+    }
+    std::vector<CString> sizes = SizesOf(ticked);
+    size_t next = 0;
+    for (HTREEITEM row : rows) {
+        CString size;
+        if (next < ticked.size() && ticked[next] == row)
+            size = std::move(sizes[next++]);
+        CString note = DriveNote(row, std::move(size));
+        if (!note.IsEmpty())
+            m_rowNotes.emplace_back(row, std::move(note));
+    }
+    m_noteFont = reinterpret_cast<HFONT>(SendMessage(WM_GETFONT, 0, 0));
+    m_noteGap = ScaleForDpi(8, DpiOfWindow(m_hWnd));
+}
+
 void CFolderTreeCtrl::OnCustomDraw(NMHDR* header, LRESULT* result)
 {
     const auto& draw = *reinterpret_cast<const NMTVCUSTOMDRAW*>(header);
     switch (draw.nmcd.dwDrawStage) {
     case CDDS_PREPAINT:
+        PrepareRowNotes();
         *result = CDRF_NOTIFYITEMDRAW;
         return;
     case CDDS_ITEMPREPAINT:
@@ -51,23 +86,23 @@ void CFolderTreeCtrl::OnCustomDraw(NMHDR* header, LRESULT* result)
 void CFolderTreeCtrl::DrawNoteAfterLabel(const NMTVCUSTOMDRAW& draw)
 {
     auto item = reinterpret_cast<HTREEITEM>(draw.nmcd.dwItemSpec);
-    if (!item || !Items().Contains(item))
-        return;
-    const CString text = RowNoteText(item);
+    const auto note = std::find_if(m_rowNotes.begin(), m_rowNotes.end(),
+                                   [&](const std::pair<HTREEITEM, CString>& row) { return row.first == item; });
     RECT label;
-    if (text.IsEmpty() || !GetItemRect(item, &label, true))
+    if (note == m_rowNotes.end() || !GetItemRect(item, &label, true))
         return;
     RECT client;
     ::GetClientRect(m_hWnd, &client);
-    RECT place{label.right + ScaleForDpi(8, DpiOfWindow(m_hWnd)), label.top, client.right, label.bottom};
+    RECT place{label.right + m_noteGap, label.top, client.right, label.bottom};
     if (place.left >= place.right)
         return;
     HDC dc = draw.nmcd.hdc;
     const int saved = SaveDC(dc);
-    if (auto font = reinterpret_cast<HFONT>(SendMessage(WM_GETFONT, 0, 0)))
-        SelectObject(dc, font);
+    if (m_noteFont)
+        SelectObject(dc, m_noteFont);
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
+    const CString& text = note->second;
     DrawTextW(dc, text.GetString(), text.GetLength(), &place, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
     RestoreDC(dc, saved);
 }
@@ -83,7 +118,7 @@ void CFolderTreeCtrl::OnGetInfoTip(NMHDR* header, LRESULT* result)
     if (!tip->pszText || tip->cchTextMax <= 0 || !Items().Contains(tip->hItem) || !GetItemPath(tip->hItem, path))
         return;
     std::wstring text = VisibleText(path).GetString();
-    const CString details = NoteOf(tip->hItem).details;
+    const CString details = DetailsOf(tip->hItem);
     if (!details.IsEmpty()) {
         text += L"\n";
         text += details.GetString();

@@ -13,6 +13,8 @@
 #include "tree/rules/StartFolders.h"
 
 #include <functional>
+#include <span>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -40,13 +42,6 @@ constexpr DWORD kFolderTreeStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_HSCROL
 // changes nothing when its folders are the same.
 enum class SelectionCause { Input, Listing };
 
-// What the owner shows of a folder: its size, drawn after its name in grey
-// (empty: nothing drawn), and the lines of its tooltip below its path.
-struct FolderNote {
-    CString size;
-    CString details;
-};
-
 // The check-box tree of drives and folders. It owns the window: input, the
 // menu, the items and their images, and the marks in the items' state bits
 // (StateBitMarks); the rules it carries out are window-free (tree/rules/),
@@ -73,9 +68,12 @@ public:
     std::function<void()> onItemPressed;
     // Ctrl+C: the owner copies the selection.
     std::function<void()> onCopy;
-    // Asked as a folder's row is drawn and its tooltip shown: what the owner
-    // knows of the folder at that path.
-    std::function<FolderNote(const CString& path)> noteOfFolder;
+    // Asked once a paint, for the ticked rows in view: the size each row
+    // shows after its name (empty: none), one for each path.
+    std::function<void(std::span<const std::wstring_view> folders, std::span<CString> sizes)> sizesOfRows;
+    // Asked as a folder's tooltip is shown: what the owner knows of the
+    // folder at that path, and whether its row is ticked.
+    std::function<CString(const CString& path, bool ticked)> detailsOfFolder;
 
     // FolderTreeCtrl.cpp: the window and the message map.
     CFolderTreeCtrl();
@@ -155,7 +153,9 @@ private:
     void RaiseRefresh() const;
     void RaiseItemPressed() const;
     void RaiseCopy() const;
-    FolderNote NoteOf(HTREEITEM item) const;
+    // The owner's sizes of these items' folders, asked at once.
+    std::vector<CString> SizesOf(const std::vector<HTREEITEM>& items) const;
+    CString DetailsOf(HTREEITEM item) const;
 
     // FolderTreeCtrl.Population.cpp.
     const ItemIndex& Items() const { return m_selection.Items(); }
@@ -210,6 +210,9 @@ private:
     // free space too) and its tooltip.
     void OnCustomDraw(NMHDR* header, LRESULT* result);
     void DrawNoteAfterLabel(const NMTVCUSTOMDRAW& draw);
+    // What the rows in view show beside their names, asked as a paint begins.
+    void PrepareRowNotes();
+    CString DriveNote(HTREEITEM item, CString size) const;
     void OnGetInfoTip(NMHDR* header, LRESULT* result);
 
     // FolderTreeCtrl.Menu.cpp: the context menu and its commands.
@@ -256,6 +259,11 @@ private:
         uint64_t totalBytes;
     };
     std::unordered_map<HTREEITEM, DriveSpace> m_driveSpace;
+    // The paint under way: each row's note, the font it is drawn in and the
+    // gap after the label.
+    std::vector<std::pair<HTREEITEM, CString>> m_rowNotes;
+    HFONT m_noteFont = nullptr;
+    int m_noteGap = 0;
     // The context menu last shown, the items its listed entries stand for
     // and the position of the first of them.
     CMenu m_contextMenu;
