@@ -12,6 +12,7 @@
 #include "size/engine/TableRace.h"
 #include "size/ntfs/NtfsTable.h"
 #include "size/ntfs/RawVolume.h"
+#include "size/walk/FolderStore.h"
 #include "size/walk/FolderWalk.h"
 
 #include <windows.h>
@@ -101,7 +102,8 @@ int wmain(int argc, wchar_t** argv)
     std::atomic<bool> stop{false};
 
     const size_t peakBefore = PeakWorkingSet();
-    std::vector<double> times;
+    std::vector<double> times, fillTimes;
+    size_t filledFolders = 0;
     std::optional<uint64_t> counted;
     size_t records = 0;
     size_t ownBytes = 0;
@@ -120,8 +122,34 @@ int wmain(int argc, wchar_t** argv)
             peakGrowth = PeakWorkingSet() - peakBefore;
         records = table.Records();
         ownBytes = table.PeakBytes();
+        // The same read, and then every folder of the volume into a store,
+        // as an answer of the drive's root fills it.
+        if (attempt) {
+            NtfsTable again;
+            FolderStore store;
+            const double fillStart = Now();
+            again.Read(volume, cancel, stop);
+            const auto chain = FolderChainOf(std::wstring(1, argv[1][0]) + L":\\");
+            struct Fill {
+                FolderStore* store;
+                std::atomic<bool>* cancel;
+                size_t folders = 0;
+            } fill{&store, &cancel};
+            if (chain)
+                again.VisitFolders(
+                    chain->references, std::wstring(1, argv[1][0]) + L":\\",
+                    [](std::wstring_view path, const FolderFigures& figures, void* context) {
+                        auto& filling = *static_cast<Fill*>(context);
+                        filling.store->Keep(path, figures, *filling.cancel);
+                        ++filling.folders;
+                    },
+                    &fill);
+            fillTimes.push_back(Now() - fillStart);
+            filledFolders = fill.folders;
+        }
     }
     const double tableSeconds = Median(times);
+    const double fillSeconds = Median(fillTimes);
 
     const Walked ntfsWalk = Walk(ntfsFolder);
     const Walked otherWalk = Walk(otherFolder);
@@ -137,6 +165,9 @@ int wmain(int argc, wchar_t** argv)
 
     std::printf("table: %zu records read and summed in %.4f s (median of %d); %ls = %lld bytes\n", records,
                 tableSeconds, kTries, ntfsFolder.c_str(), counted ? static_cast<long long>(*counted) : -1LL);
+    std::printf("table filling the store: %zu folders in %.4f s with the read, %.2fx the read and total alone "
+                "(goal: 1.3 at most)\n",
+                filledFolders, fillSeconds, fillSeconds / tableSeconds);
     std::printf("walk of %ls (ntfs-3g under Wine): %llu files, %llu bytes in %.4f s\n", ntfsFolder.c_str(),
                 static_cast<unsigned long long>(ntfsWalk.files), static_cast<unsigned long long>(ntfsWalk.bytes),
                 ntfsWalk.seconds);

@@ -85,12 +85,13 @@ int wmain(int argc, wchar_t** argv)
     const CString big(argv[1]), small(argv[2]);
     FirstWalk(big, true); // fills the caches
 
-    std::vector<double> alone, kept, restarted;
+    std::vector<double> alone, plain, kept, restarted;
     uint64_t bigTotal = 0, bothTotal = 0;
     size_t keptFolders = 0, bytesBeside = 0;
     for (int round = 0; round < kRounds; ++round) {
         const Timed first = FirstWalk(big, true);
         alone.push_back(first.seconds);
+        plain.push_back(FirstWalk(big, false).seconds);
         bigTotal = first.total;
         const double tickAfter = first.seconds * 0.4;
         const Timed second = SecondTick(big, small, tickAfter, true, &keptFolders, &bytesBeside);
@@ -100,12 +101,15 @@ int wmain(int argc, wchar_t** argv)
     }
     const double aloneSeconds = Median(alone);
     std::printf("first walk alone: %.3f s, %llu bytes\n", aloneSeconds, static_cast<unsigned long long>(bigTotal));
+    std::printf("a tick keeping every folder in the store: %.3f s, against %.3f s keeping nothing below the "
+                "ticked folder: %.2fx (goal: 1.05 at most)\n",
+                aloneSeconds, Median(plain), aloneSeconds / Median(plain));
     std::printf("second tick at 40 %%, subtotals kept: %.3f s to the final figure (%llu bytes), %.2fx the first "
                 "walk alone (goal: 1.10 at most)\n",
                 Median(kept), static_cast<unsigned long long>(bothTotal), Median(kept) / aloneSeconds);
     std::printf("second tick at 40 %%, the walk started over (no subtotals): %.3f s, %.2fx the first walk alone\n",
                 Median(restarted), Median(restarted) / aloneSeconds);
-    std::printf("kept folders: %zu, %.1f bytes each beside their paths (goal: 64 at most)\n", keptFolders,
+    std::printf("kept folders: %zu, %.1f bytes each beside their names (goal: 40 at most)\n", keptFolders,
                 keptFolders ? static_cast<double>(bytesBeside) / static_cast<double>(keptFolders) : 0.0);
     const unsigned long long peakKept = PeakWorkingSet(argv[1], true), peakPlain = PeakWorkingSet(argv[1], false);
     std::printf("peak working set of a walk: %.1f MB with subtotals, %.1f MB without, %.2fx\n", peakKept / 1048576.0,

@@ -1,0 +1,60 @@
+// Times a paint of the tree's rows in view (some 40) with W:\paint's 2,000
+// subfolders ticked and measured, every row showing its size, against the
+// same paint with no sizes asked, both in this run.
+#include "app/SelectionStatus.h"
+#include "bench/BenchTiming.h"
+#include "bench/BenchWindow.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kPaints = 60;
+
+double MedianPaintMs(CFolderTreeCtrl& tree)
+{
+    std::vector<double> times;
+    for (int paint = 0; paint <= kPaints; ++paint) {
+        const double start = Now();
+        RedrawWindow(tree.GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        if (paint)
+            times.push_back((Now() - start) * 1000);
+    }
+    return Median(times);
+}
+
+} // namespace
+
+int wmain()
+{
+    BenchWindow window;
+    SetWindowPos(window.frame, nullptr, 0, 0, 400, 700, SWP_NOMOVE | SWP_NOZORDER);
+    SetWindowPos(window.tree.GetSafeHwnd(), nullptr, 0, 0, 380, 660, SWP_NOMOVE | SWP_NOZORDER);
+    SelectionStatus status;
+    status.Attach(window.frame, nullptr);
+    status.Follow(window.tree);
+    HTREEITEM folder = OpenDriveFolder(window, L"W:", L"paint");
+    if (!folder) {
+        std::printf("W:\\paint is missing\n");
+        return 1;
+    }
+    window.tree.Expand(folder, TVE_EXPAND);
+    WaitUntilListed(window.tree, folder);
+    window.tree.Expand(folder, TVE_EXPAND);
+    window.tree.ApplySelectionChange(folder, true);
+    status.Session().Engine().WaitForWorker(INFINITE);
+    const size_t measured = status.Session().Engine().Store().Count();
+    window.tree.SelectSetFirstVisible(window.tree.GetChildItem(folder));
+    const UINT rows = window.tree.GetVisibleCount();
+
+    const double withSizes = MedianPaintMs(window.tree);
+    const auto sizes = window.tree.sizesOfRows;
+    window.tree.sizesOfRows = nullptr;
+    const double without = MedianPaintMs(window.tree);
+    window.tree.sizesOfRows = sizes;
+    std::printf("paint of %u rows, %zu folders ticked and measured: %.3f ms with every row's size (goal: 2 ms at "
+                "most), %.3f ms with none asked, %.2fx\n",
+                rows, measured, withSizes, without, without > 0 ? withSizes / without : 0.0);
+    return 0;
+}
