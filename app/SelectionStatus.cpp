@@ -38,6 +38,9 @@ void SelectionStatus::Follow(CFolderTreeCtrl& tree)
     tree.onRefresh = [this] { m_session.ForgetSizes(); };
     tree.onItemPressed = [this] { Update(); };
     tree.onCopy = [this] { CopySelection(); };
+    tree.onCopySizes = [this](const CString& folder) {
+        CopyTextToClipboard(m_owner, SizesCopyText(m_session.Engine().Store(), folder));
+    };
     tree.sizesOfRows = [this](std::span<const std::wstring_view> folders, std::span<CString> sizes) {
         SizesOf(folders, sizes);
     };

@@ -62,3 +62,33 @@ std::wstring SelectionCopyText(const SelectionSession& session)
     text += session.StatusText().GetString();
     return text;
 }
+
+std::wstring SizesCopyText(const FolderStore& store, const CString& folder)
+{
+    std::wstring text = L"Path\tBytes\tFiles\tFolders\tShare of its folder\r\n";
+    const auto line = [](std::wstring_view path, const FolderFigures& figures, const FolderFigures* parent,
+                         void* context) {
+        std::wstring& out = *static_cast<std::wstring*>(context);
+        out += path;
+        out += L'\t';
+        out += std::to_wstring(figures.bytes);
+        out += L'\t';
+        if (figures.counted) {
+            out += std::to_wstring(figures.files);
+            out += L'\t';
+            out += std::to_wstring(figures.folders);
+        } else {
+            out += L'\t';
+        }
+        out += L'\t';
+        if (parent && parent->bytes) {
+            // Tenths of a percent, rounded half up.
+            const auto tenths = static_cast<uint64_t>(
+                static_cast<double>(figures.bytes) * 1000.0 / static_cast<double>(parent->bytes) + 0.5);
+            out += std::to_wstring(tenths / 10) + L"." + std::to_wstring(tenths % 10) + L" %";
+        }
+        out += L"\r\n";
+    };
+    store.VisitBelow(std::wstring_view(folder.GetString(), static_cast<size_t>(folder.GetLength())), line, &text);
+    return text;
+}

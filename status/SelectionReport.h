@@ -24,3 +24,9 @@ constexpr const wchar_t* kCountingText = L"counting\u2026";
 // status line as it reads now. Lines end in CR LF, as the clipboard's text
 // does.
 std::wstring SelectionCopyText(const SelectionSession& session);
+
+// What Copy Sizes copies: a header line, then a line for the folder and one
+// for each folder below it that has been measured, parents first, each
+// with its path, bytes, files, folders and share of its parent's bytes
+// ("23.4 %"; none for the folder itself), tab-separated. Lines end in CR LF.
+std::wstring SizesCopyText(const FolderStore& store, const CString& folder);

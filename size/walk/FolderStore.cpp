@@ -448,3 +448,52 @@ size_t FolderStore::BytesBesideNames() const
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_nodes->Bytes() + m_slots.capacity() * sizeof(uint32_t);
 }
+
+void FolderStore::VisitBelow(std::wstring_view folder, FolderVisit visit, void* context) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const uint32_t top = Lookup(folder);
+    if (top == kNone || !((*m_nodes)[top].state & kKeptFlag))
+        return;
+    // Each node's children, in the order the nodes came.
+    std::vector<uint32_t> firstChild(m_nodes->Size(), kNone), nextSibling(m_nodes->Size(), kNone);
+    for (uint32_t index = m_nodes->Size(); index-- > 0;) {
+        const Node& node = (*m_nodes)[index];
+        if ((node.state & kFreeFlag) || !(node.state & kKeptFlag) || node.parent == kNone)
+            continue;
+        nextSibling[index] = firstChild[node.parent];
+        firstChild[node.parent] = index;
+    }
+    auto figuresOf = [this](uint32_t index) {
+        const Node& node = (*m_nodes)[index];
+        return FolderFigures{node.bytes, node.files, node.state & kFolderBits, (node.state & kCountedFlag) != 0};
+    };
+    struct Open {
+        uint32_t node;
+        size_t parentEnd;
+    };
+    std::wstring path(folder);
+    if (path.empty() || path.back() != L'\\')
+        path += L'\\';
+    const FolderFigures topFigures = figuresOf(top);
+    visit(path, topFigures, nullptr, context);
+    std::vector<Open> open;
+    auto pushChildren = [&](uint32_t parent, size_t end) {
+        const size_t first = open.size();
+        for (uint32_t child = firstChild[parent]; child != kNone; child = nextSibling[child])
+            open.push_back(Open{child, end});
+        std::reverse(open.begin() + static_cast<std::ptrdiff_t>(first), open.end());
+    };
+    pushChildren(top, path.size());
+    while (!open.empty()) {
+        const Open next = open.back();
+        open.pop_back();
+        const Node& node = (*m_nodes)[next.node];
+        path.resize(next.parentEnd);
+        path += m_names->Get(node.name);
+        path += L'\\';
+        const FolderFigures parent = figuresOf(node.parent);
+        visit(path, figuresOf(next.node), &parent, context);
+        pushChildren(next.node, path.size());
+    }
+}

@@ -53,6 +53,15 @@ public:
     // Each folder's figures, all under one lock (a paint's rows in view).
     void FindEach(std::span<const std::wstring_view> folders, std::span<std::optional<FolderFigures>> figures) const;
 
+    // Calls visit for folder and each folder below it that has figures,
+    // each before the folders below it and siblings in the order they came
+    // in, with its path (ending in a backslash) and its parent's figures
+    // (none for folder itself); all under the lock, so visit must be quick.
+    // A folder without figures is passed over with what lies below it.
+    using FolderVisit = void (*)(std::wstring_view path, const FolderFigures& figures,
+                                 const FolderFigures* parent, void* context);
+    void VisitBelow(std::wstring_view folder, FolderVisit visit, void* context) const;
+
     // Kept unless the walk was let go (the flag is read under the lock, so
     // that nothing a dropped walk finishes outlives the pruning after its
     // cancel), or the budget refuses a folder this deep.

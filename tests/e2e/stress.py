@@ -403,7 +403,8 @@ class Run:
         # The entry that changes marks is the one worth trying most.
         command = self.random.choice([c for c in ("select", "select", "listed", "none") if c in self.menu_commands])
         keys = {"select": ["Down", "Down", "Return"],  # the select or deselect entry
-                "listed": ["Down", "Down", "Down", "Return"],  # a listed folder: it becomes the caret
+                # past Copy Sizes to a listed folder: it becomes the caret
+                "listed": ["Down", "Down", "Down", "Down", "Return"],
                 "none": ["Escape"]}[command]
         xdotool("key", *keys)
         time.sleep(0.3)

@@ -216,4 +216,33 @@ TEST(SelectionReport, ARowAndATooltipTellTheFiguresOfAFolder)
     }
 }
 
+// Copy Sizes: the folder, then each folder below it with figures, parents
+// first and siblings in the order they were kept; a folder without figures
+// is passed over with what lies below it, and nothing outside is copied.
+TEST(SelectionReport, CopySizesCopiesTheFolderAndEachMeasuredFolderBelowItParentsFirst)
+{
+    const std::atomic<bool> goOn{false};
+    FolderStore store;
+    const std::vector<std::wstring> topmost{L"C:\\t\\"};
+    store.KeepOnlyBelow(topmost);
+    store.Keep(L"C:\\t\\a\\", FolderFigures{75, 3, 0}, goOn);
+    store.Keep(L"C:\\t\\b\\c\\", FolderFigures{25, 1, 0}, goOn);
+    store.Keep(L"C:\\t\\b\\", FolderFigures{25, 1, 1}, goOn);
+    store.Keep(L"C:\\t\\torn\\below\\", FolderFigures{9, 1, 0}, goOn);
+    store.Keep(L"C:\\t\\", FolderFigures{2000, 9, 5}, goOn);
+    store.Keep(L"C:\\t\\z\\", FolderFigures{1900, 0, 0, false}, goOn);
+    EXPECT_EQ(SizesCopyText(store, CString(L"C:\\t")),
+              L"Path\tBytes\tFiles\tFolders\tShare of its folder\r\n"
+              L"C:\\t\\\t2000\t9\t5\t\r\n"
+              L"C:\\t\\a\\\t75\t3\t0\t3.8 %\r\n"
+              L"C:\\t\\b\\\t25\t1\t1\t1.3 %\r\n"
+              L"C:\\t\\b\\c\\\t25\t1\t0\t100.0 %\r\n"
+              L"C:\\t\\z\\\t1900\t\t\t95.0 %\r\n");
+    EXPECT_EQ(SizesCopyText(store, CString(L"C:\\t\\b\\")),
+              L"Path\tBytes\tFiles\tFolders\tShare of its folder\r\n"
+              L"C:\\t\\b\\\t25\t1\t1\t\r\n"
+              L"C:\\t\\b\\c\\\t25\t1\t0\t100.0 %\r\n");
+    EXPECT_EQ(SizesCopyText(store, CString(L"C:\\x\\")), L"Path\tBytes\tFiles\tFolders\tShare of its folder\r\n");
+}
+
 } // namespace

@@ -33,6 +33,13 @@ void CFolderTreeCtrl::RaiseCopy() const
         onCopy();
 }
 
+void CFolderTreeCtrl::RaiseCopySizes(HTREEITEM item) const
+{
+    PathBuffer path;
+    if (onCopySizes && item && m_selection.ItemPath(item, path))
+        onCopySizes(CString(path));
+}
+
 // An item without a path has no size; the owner's answer is one call.
 std::vector<CString> CFolderTreeCtrl::SizesOf(const std::vector<HTREEITEM>& items) const
 {

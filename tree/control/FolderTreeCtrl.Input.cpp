@@ -63,7 +63,10 @@ void CFolderTreeCtrl::OnKeyDown(UINT key, UINT, UINT flags)
         return;
     case 'C':
         if (GetKeyState(VK_CONTROL) < 0 && GetKeyState(VK_MENU) >= 0) {
-            RaiseCopy();
+            if (GetKeyState(VK_SHIFT) < 0)
+                RaiseCopySizes(caret);
+            else
+                RaiseCopy();
             return;
         }
         Default();

@@ -125,6 +125,7 @@ void CFolderTreeCtrl::ShowContextMenu(HTREEITEM item, POINT point)
         menu.AppendMenu(MF_STRING, ID_SELECT_SUBTREE, L"Select this folder and all SubFolder");
     else
         menu.AppendMenu(MF_STRING, ID_DESELECT_SUBTREE, L"Deselect this folder and all SubFolder");
+    menu.AppendMenu(MF_STRING, ID_COPY_SIZES, L"Copy Sizes\tCtrl+Shift+C");
     menu.AppendMenu(MF_SEPARATOR);
     if (m_selection.AnyChildBold(item))
         AppendListedFolders(m_selection.CheckedDescendants(item));
@@ -186,6 +187,10 @@ void CFolderTreeCtrl::OnMenuCommand(UINT id)
     HTREEITEM item = GetSelectedItem();
     if (!item)
         return;
+    if (id == ID_COPY_SIZES) {
+        RaiseCopySizes(item);
+        return;
+    }
     if (id == ID_DISPLAY_FOLDER) {
         PathBuffer path;
         if (GetItemPath(item, path))

@@ -25,6 +25,7 @@ const MessageMap* CFolderTreeCtrl::GetMessageMap() const
         ON_WM_LBUTTONDOWN(CFolderTreeCtrl, OnLButtonDown),
         ON_WM_RBUTTONDOWN(CFolderTreeCtrl, OnRButtonDown),
         ON_COMMAND_ID(ID_DISPLAY_FOLDER, CFolderTreeCtrl, OnMenuCommand),
+        ON_COMMAND_ID(ID_COPY_SIZES, CFolderTreeCtrl, OnMenuCommand),
         ON_COMMAND_ID(ID_SELECT_SUBTREE, CFolderTreeCtrl, OnMenuCommand),
         ON_COMMAND_ID(ID_DESELECT_SUBTREE, CFolderTreeCtrl, OnMenuCommand),
         ON_WM_LBUTTONDBLCLK(CFolderTreeCtrl, OnLButtonDblClk),

@@ -23,6 +23,7 @@ constexpr UINT ID_SUBFOLDER_ENTRY = 32000;
 constexpr UINT ID_SELECT_SUBTREE = 32003;
 constexpr UINT ID_DESELECT_SUBTREE = 32004;
 constexpr UINT ID_DISPLAY_FOLDER = 32005;
+constexpr UINT ID_COPY_SIZES = 32006;
 
 // An open item with this many children or more is closed while its subtree
 // is marked.
@@ -68,6 +69,9 @@ public:
     std::function<void()> onItemPressed;
     // Ctrl+C: the owner copies the selection.
     std::function<void()> onCopy;
+    // Copy Sizes (Ctrl+Shift+C, or the menu): the owner copies the figures
+    // of the folder at this path and of every folder below it.
+    std::function<void(const CString& folder)> onCopySizes;
     // Asked once a paint, for the ticked rows in view: the size each row
     // shows after its name (empty: none), one for each path.
     std::function<void(std::span<const std::wstring_view> folders, std::span<CString> sizes)> sizesOfRows;
@@ -153,6 +157,7 @@ private:
     void RaiseRefresh() const;
     void RaiseItemPressed() const;
     void RaiseCopy() const;
+    void RaiseCopySizes(HTREEITEM item) const;
     // The owner's sizes of these items' folders, asked at once.
     std::vector<CString> SizesOf(const std::vector<HTREEITEM>& items) const;
     CString DetailsOf(HTREEITEM item) const;
