@@ -16,8 +16,10 @@
 class FolderWalk;
 
 // How long a walk goes before its volume's table is read too: a folder that
-// the walk counts sooner never costs a read of the table.
-constexpr DWORD kTableDelayMs = 300;
+// the walk counts sooner never costs a read of the table. A table of 100,000
+// records reads in some 40 ms, so a walk still going after a tenth of a
+// second is soon overtaken.
+constexpr DWORD kTableDelayMs = 100;
 
 // The file tables that one run has read, by drive letter, so that one read
 // serves every folder of the run on that volume; they go with the run, so a

@@ -31,9 +31,12 @@ def slot_of_this_test():
 SLOT = slot_of_this_test()
 SLOT_DIR = BUILD / "slots" / SLOT
 KIND = os.environ.get("QUARVEL_E2E_PREFIX", "e2e")
-PREFIX = Path(os.environ["QUARVEL_WINE_ROOT"]) / f"{KIND}-{SLOT}"
+# The benchmarks that drive the window name their own prefix and display.
+BENCH_PREFIX = os.environ.get("QUARVEL_BENCH_PREFIX")
+PREFIX = Path(BENCH_PREFIX) if BENCH_PREFIX else Path(os.environ["QUARVEL_WINE_ROOT"]) / f"{KIND}-{SLOT}"
 ARTIFACTS = BUILD / "artifacts"
-ENV = dict(os.environ, WINEPREFIX=str(PREFIX), DISPLAY=(SLOT_DIR / "display").read_text().strip(),
+ENV = dict(os.environ, WINEPREFIX=str(PREFIX),
+           DISPLAY=os.environ["DISPLAY"] if BENCH_PREFIX else (SLOT_DIR / "display").read_text().strip(),
            WINEDEBUG="-all")
 # The slot's own copies of the drives the e2e prefix maps (K: and L:), and of
 # the slow drive's mirror (W:).
