@@ -38,18 +38,10 @@ CSizeEngine::CSizeEngine(const SizeEngineOptions& options) : m_run(std::make_sha
     m_run->finished = true;
 }
 
+// The workers are waited for as their group is destroyed.
 CSizeEngine::~CSizeEngine()
 {
     CancelAll();
-    std::vector<HANDLE> workers;
-    for (const DroppedRun& dropped : m_dropped)
-        workers.push_back(dropped.worker.get());
-    // WaitForMultipleObjects takes at most 64 handles; the stuck runs are
-    // kept far fewer.
-    const DWORD spent = GetTickCount() - m_cancelledAt;
-    if (!workers.empty() && spent < kWalkShutdownWaitMs)
-        WaitForMultipleObjects(static_cast<DWORD>(std::min<size_t>(workers.size(), MAXIMUM_WAIT_OBJECTS)),
-                               workers.data(), TRUE, kWalkShutdownWaitMs - spent);
 }
 
 void CSizeEngine::CancelAll()
@@ -57,10 +49,12 @@ void CSizeEngine::CancelAll()
     if (m_cancelled)
         return;
     m_cancelled = true;
-    m_cancelledAt = GetTickCount();
     DropRun();
-    for (const DroppedRun& dropped : m_dropped)
-        dropped.run->threads.CancelBlockedCalls();
+    for (const std::weak_ptr<Run>& dropped : m_dropped) {
+        if (const std::shared_ptr<Run> run = dropped.lock())
+            run->threads.CancelBlockedCalls();
+    }
+    m_workers.LetGo();
 }
 
 void CSizeEngine::CancelRun()
@@ -72,25 +66,19 @@ void CSizeEngine::CancelRun()
 void CSizeEngine::DropRun()
 {
     CancelRun();
-    if (m_worker)
-        m_dropped.push_back(DroppedRun{m_run, std::move(m_worker)});
-    ForgetEndedRuns();
-}
-
-void CSizeEngine::ForgetEndedRuns()
-{
     m_dropped.erase(std::remove_if(m_dropped.begin(), m_dropped.end(),
-                                   [](const DroppedRun& dropped) {
-                                       return WaitForSingleObject(dropped.worker.get(), 0) == WAIT_OBJECT_0;
-                                   }),
+                                   [](const std::weak_ptr<Run>& run) { return run.expired(); }),
                     m_dropped.end());
+    if (m_worker)
+        m_dropped.push_back(m_run);
+    m_worker = nullptr;
 }
 
 size_t CSizeEngine::StuckRuns() const
 {
     size_t stuck = 0;
-    for (const DroppedRun& dropped : m_dropped)
-        stuck += WaitForSingleObject(dropped.worker.get(), 0) != WAIT_OBJECT_0;
+    for (HANDLE worker : m_workers.Running())
+        stuck += worker != m_worker;
     return stuck;
 }
 
@@ -101,7 +89,7 @@ size_t CSizeEngine::FoldersFromTables() const
 
 bool CSizeEngine::WaitForWorker(DWORD timeoutMs) const
 {
-    return !m_worker || WaitForSingleObject(m_worker.get(), timeoutMs) == WAIT_OBJECT_0;
+    return !m_worker || m_workers.WaitFor(m_worker, timeoutMs);
 }
 
 uint64_t CSizeEngine::GetTotal() const
@@ -136,20 +124,18 @@ void CSizeEngine::SetFolders(const std::vector<CString>& paths)
     run->useTables = m_options.useTables;
     run->store = m_store;
     run->keepBelow = m_options.keepSubtotals;
-    if (StuckRuns() >= kMaxStuckRuns) {
-        for (const DroppedRun& dropped : m_dropped) {
+    // Every worker still running was let go of by now.
+    const std::vector<HANDLE> running = m_workers.Running();
+    if (running.size() >= kMaxStuckRuns) {
+        for (HANDLE worker : running) {
             HANDLE copy = nullptr;
-            if (DuplicateHandle(GetCurrentProcess(), dropped.worker.get(), GetCurrentProcess(), &copy, SYNCHRONIZE,
-                                FALSE, 0))
+            if (DuplicateHandle(GetCurrentProcess(), worker, GetCurrentProcess(), &copy, SYNCHRONIZE, FALSE, 0))
                 run->waitFor.emplace_back(copy);
         }
     }
     m_run = run;
     // The worker holds its run for as long as it runs.
-    auto* held = new std::shared_ptr<Run>(run);
-    m_worker.reset(CreateThread(nullptr, 0, &CSizeEngine::WorkerMain, held, 0, nullptr));
-    if (!m_worker)
-        delete held;
+    m_worker = m_workers.Start([run] { WorkerMain(run); });
 }
 
 void CSizeEngine::ForgetSizes()
@@ -252,14 +238,10 @@ void CSizeEngine::KeepTableAnswer(Run& run, const NtfsTable& table, const Folder
         run.store->Keep(folder, FolderFigures{total, 0, 0, false}, run.cancel);
 }
 
-DWORD WINAPI CSizeEngine::WorkerMain(LPVOID parameter)
+void CSizeEngine::WorkerMain(const std::shared_ptr<Run>& run)
 {
-    auto* held = static_cast<std::shared_ptr<Run>*>(parameter);
-    std::shared_ptr<Run> run = std::move(*held);
-    delete held;
     WaitForTurn(*run);
     MeasureFolders(*run);
-    return 0;
 }
 
 // Past the bound of stuck runs, a run starts only once fewer are left; the

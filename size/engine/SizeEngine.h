@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/CString.h"
+#include "framework/ThreadGroup.h"
 #include "framework/UniqueHandle.h"
 #include "size/walk/FolderWalk.h"
 #include "size/engine/FolderChain.h"
@@ -20,11 +21,6 @@ static_assert(std::atomic<uint64_t>::is_always_lock_free, "the running total mus
 // answering) before a new run waits for one of them to end: the stuck
 // threads stay few however often the selection changes.
 constexpr size_t kMaxStuckRuns = 2;
-
-// How long closing waits for the walks it has cancelled: a walk stops
-// within milliseconds of its cancel unless a call holds it, and then no
-// wait would do (see kListingShutdownWaitMs).
-constexpr DWORD kWalkShutdownWaitMs = 500;
 
 // How an engine walks, fixed when it is made: the program takes the
 // defaults; tests and benchmarks choose the pool, hold walks back, or leave
@@ -59,8 +55,8 @@ struct SizeEngineOptions {
 class CSizeEngine {
 public:
     explicit CSizeEngine(const SizeEngineOptions& options = {});
-    // Cancels every run and waits at most kWalkShutdownWaitMs for them; a
-    // thread still stuck is left to the process's end.
+    // Cancels every run and waits for their workers as a ThreadGroup does;
+    // a thread still stuck is left to the process's end.
     ~CSizeEngine();
     // What the destructor starts with, for an owner that lets several
     // workers go at once: the bound of the wait runs from the first call.
@@ -123,11 +119,7 @@ public:
 
 private:
     struct Run;
-    struct DroppedRun {
-        std::shared_ptr<Run> run;
-        UniqueKernelHandle worker;
-    };
-    static DWORD WINAPI WorkerMain(LPVOID run);
+    static void WorkerMain(const std::shared_ptr<Run>& run);
     static void WaitForTurn(Run& run);
     static void MeasureFolders(Run& run);
     static void Walk(Run& run, const std::wstring& folder);
@@ -137,16 +129,17 @@ private:
                                 uint64_t total);
     // The current run's cancel, its worker among the dropped ones.
     void DropRun();
-    void ForgetEndedRuns();
 
     std::shared_ptr<const std::vector<CString>> m_folders = std::make_shared<std::vector<CString>>();
     std::shared_ptr<FolderStore> m_store = std::make_shared<FolderStore>();
     std::shared_ptr<Run> m_run;
-    UniqueKernelHandle m_worker;
-    std::vector<DroppedRun> m_dropped;
+    // The current run's worker, as its group knows it; null before the first.
+    HANDLE m_worker = nullptr;
+    ThreadGroup m_workers;
+    // Runs let go of, whose blocked calls closing asks to end once more.
+    std::vector<std::weak_ptr<Run>> m_dropped;
     const SizeEngineOptions m_options;
     FinishedNotice m_finishedNotice = nullptr;
     void* m_noticeContext = nullptr;
-    DWORD m_cancelledAt = 0;
     bool m_cancelled = false;
 };

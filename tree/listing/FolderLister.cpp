@@ -74,14 +74,6 @@ FolderLister::FolderLister() : m_shared(std::make_shared<Shared>()) {}
 FolderLister::~FolderLister()
 {
     Cancel();
-    if (m_threads.empty())
-        return;
-    std::vector<HANDLE> threads;
-    for (const UniqueKernelHandle& thread : m_threads)
-        threads.push_back(thread.get());
-    const DWORD spent = GetTickCount() - m_cancelledAt;
-    if (spent < kListingShutdownWaitMs)
-        WaitForMultipleObjects(static_cast<DWORD>(threads.size()), threads.data(), TRUE, kListingShutdownWaitMs - spent);
 }
 
 void FolderLister::Cancel()
@@ -89,7 +81,6 @@ void FolderLister::Cancel()
     if (m_cancelled)
         return;
     m_cancelled = true;
-    m_cancelledAt = GetTickCount();
     {
         std::lock_guard<std::mutex> lock(m_shared->mutex);
         m_shared->cancel = true;
@@ -99,8 +90,7 @@ void FolderLister::Cancel()
     m_shared->changed.notify_all();
     // A listing blocked on a slow drive or a share is cancelled where the
     // system can cancel it; the wait stays bounded either way.
-    for (const UniqueKernelHandle& thread : m_threads)
-        CancelSynchronousIo(thread.get());
+    m_threads.LetGo();
 }
 
 void FolderLister::SetReadyNotice(ReadyNotice notice, void* context)
@@ -121,13 +111,7 @@ void FolderLister::StartThreads()
 {
     for (int index = 0; index < kListingThreads; ++index) {
         // Each thread holds the shared state for as long as it runs.
-        auto* shared = new std::shared_ptr<Shared>(m_shared);
-        UniqueKernelHandle thread(CreateThread(nullptr, 0, &FolderLister::ThreadMain, shared, 0, nullptr));
-        if (!thread) {
-            delete shared;
-            continue;
-        }
-        m_threads.push_back(std::move(thread));
+        m_threads.Start([shared = m_shared] { shared->Serve(); });
     }
 }
 
@@ -144,9 +128,9 @@ uint64_t FolderLister::RequestDriveFacts(HTREEITEM item, std::wstring root)
 uint64_t FolderLister::Queue(HTREEITEM item, std::wstring folder, std::unordered_set<std::wstring> known,
                              bool driveFacts)
 {
-    if (m_threads.empty())
+    if (m_threads.Empty())
         StartThreads();
-    if (m_threads.empty())
+    if (m_threads.Empty())
         return 0; // no thread could start: nothing would ever answer
     uint64_t ticket;
     {
@@ -189,14 +173,6 @@ std::optional<FolderListing> FolderLister::TakeReady(uint64_t ticket)
     FolderListing listing = std::move(*found);
     done.erase(found);
     return listing;
-}
-
-DWORD WINAPI FolderLister::ThreadMain(LPVOID parameter)
-{
-    std::shared_ptr<Shared> shared = std::move(*static_cast<std::shared_ptr<Shared>*>(parameter));
-    delete static_cast<std::shared_ptr<Shared>*>(parameter);
-    shared->Serve();
-    return 0;
 }
 
 void FolderLister::Shared::Serve()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/CString.h"
+#include "framework/ThreadGroup.h"
 #include "framework/UniqueHandle.h"
 
 #include <windows.h>
@@ -66,9 +67,9 @@ public:
     using ListingHook = void (*)(const std::wstring& folder, void* context);
 
     FolderLister();
-    // Cancels what is left and waits a bounded time for the threads: one
-    // stuck in a call that cannot be cancelled is left behind, with what it
-    // uses, for the process's end to take.
+    // Cancels what is left and waits for the threads as a ThreadGroup does:
+    // one stuck in a call that cannot be cancelled is left behind, with
+    // what it uses, for the process's end to take.
     ~FolderLister();
     // What the destructor starts with, for an owner that lets several
     // workers go at once: the bound of the wait runs from the first call.
@@ -98,13 +99,11 @@ public:
 
 private:
     struct Shared;
-    static DWORD WINAPI ThreadMain(LPVOID shared);
     void StartThreads();
     uint64_t Queue(HTREEITEM item, std::wstring folder, std::unordered_set<std::wstring> known, bool driveFacts);
 
     std::shared_ptr<Shared> m_shared;
-    std::vector<UniqueKernelHandle> m_threads;
-    DWORD m_cancelledAt = 0;
+    ThreadGroup m_threads;
     bool m_cancelled = false;
 };
 
@@ -121,9 +120,3 @@ constexpr DWORD kListingWaitMs = 100;
 // How long the drives' first levels are waited for, together, as drives
 // come in: at start, before the window shows.
 constexpr DWORD kDriveListingsWaitMs = 1000;
-
-// How long closing waits for listings that cancel cannot stop. A listing
-// that can be cancelled stops within milliseconds; one held by a drive that
-// does not answer would not stop within any wait, and the process must end
-// well within a second of an idle close.
-constexpr DWORD kListingShutdownWaitMs = 500;
