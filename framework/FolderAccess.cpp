@@ -1,5 +1,7 @@
 #include "framework/FolderAccess.h"
 
+#include <optional>
+
 #include "framework/DirectoryListing.h"
 #include "framework/DirectoryQueryReply.h"
 #include "framework/UniqueHandle.h"
@@ -127,8 +129,10 @@ bool ListsEnterableSubfolder(const wchar_t* path)
     return false;
 }
 
-// Lists the open folder until a subfolder that can be entered turns up.
-bool HoldsEnterableSubfolder(HANDLE folder, const wchar_t* path)
+// Lists the open folder until a subfolder that can be entered turns up, or
+// for at most that many batches (then, unless the listing ends with them, it
+// can't tell: nullopt).
+std::optional<bool> HoldsEnterableSubfolder(HANDLE folder, const wchar_t* path, size_t batches)
 {
     std::wstring entryPath(path);
     if (entryPath.back() != L'\\')
@@ -137,13 +141,16 @@ bool HoldsEnterableSubfolder(HANDLE folder, const wchar_t* path)
 
     alignas(8) BYTE buffer[8192];
     BOOLEAN restart = TRUE;
-    for (;;) {
+    for (size_t batch = 0;; ++batch) {
         IO_STATUS_BLOCK io{};
         NTSTATUS status = NtQueryDirectoryFile(folder, nullptr, nullptr, nullptr, &io, buffer, sizeof buffer,
                                                FileFullDirectoryInformation, FALSE, nullptr, restart);
         restart = FALSE;
         if (!NT_SUCCESS(status))
             return false; // the end of the listing, or a folder that stopped answering
+        // Entries past the bound: whether a subfolder is among them is not told.
+        if (batch == batches)
+            return std::nullopt;
         DirectoryQueryReply reply(buffer, std::min<size_t>(io.Information, sizeof buffer));
         while (const FILE_FULL_DIR_INFORMATION* entry = reply.Next()) {
             std::wstring_view name = EntryName(*entry);
@@ -167,7 +174,7 @@ bool CanOpenAsCurrentDirectory(const wchar_t* path)
     return OpenFullPath(path, FILE_TRAVERSE | SYNCHRONIZE, folder);
 }
 
-FolderProbe ProbeFolder(const wchar_t* path)
+FolderProbe ProbeFolder(const wchar_t* path, size_t batches)
 {
     if (!path || !IsFullPath(path) || !FitsCurrentDirectoryLimit(path))
         return {};
@@ -176,5 +183,6 @@ FolderProbe ProbeFolder(const wchar_t* path)
     UniqueKernelHandle folder;
     if (!OpenFullPath(path, FILE_LIST_DIRECTORY | FILE_TRAVERSE | SYNCHRONIZE, folder))
         return FolderProbe{CanOpenAsCurrentDirectory(path), false};
-    return FolderProbe{true, HoldsEnterableSubfolder(folder.get(), path)};
+    const std::optional<bool> holds = HoldsEnterableSubfolder(folder.get(), path, batches);
+    return FolderProbe{true, holds.value_or(false), holds.has_value()};
 }

@@ -26,11 +26,19 @@ bool CanOpenAsCurrentDirectory(const wchar_t* path);
 struct FolderProbe {
     bool canEnter = false;
     bool hasSubfolders = false;
+    // False when the probe stopped at its bound of batches before it could
+    // tell: hasSubfolders is then unknown (false).
+    bool told = true;
 };
+
+// Every batch a probe may read: no bound.
+constexpr size_t kWholeProbe = SIZE_MAX;
 
 // One open that both enters and lists the folder, then a traversal open of
 // each subfolder it lists, relative to that open, until one passes. A
 // folder that refuses to be listed is asked with a traversal-only open: it
 // can still be entered, and then holds no subfolder anyone could see.
 // Only full paths pass; the process's current directory is left untouched.
-FolderProbe ProbeFolder(const wchar_t* path);
+// A probe of a bounded number of batches (one reply of the file system
+// each) that has not found a subfolder by then tells nothing of one.
+FolderProbe ProbeFolder(const wchar_t* path, size_t batches = kWholeProbe);

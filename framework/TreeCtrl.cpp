@@ -71,6 +71,15 @@ bool CTreeCtrl::SetItem(HTREEITEM item, const wchar_t* text, int image, int sele
     return SendMessage(TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&change)) != 0;
 }
 
+bool CTreeCtrl::SetItemChildren(HTREEITEM item, int children) const
+{
+    TVITEMW change{};
+    change.mask = TVIF_HANDLE | TVIF_CHILDREN;
+    change.hItem = item;
+    change.cChildren = children;
+    return SendMessage(TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&change)) != 0;
+}
+
 int CTreeCtrl::GetItemChildrenFlag(HTREEITEM item) const
 {
     TVITEMW query{};

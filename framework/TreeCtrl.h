@@ -30,6 +30,8 @@ public:
     bool GetItemImage(HTREEITEM item, int& image, int& selectedImage) const;
     // Text, images and children flag at once.
     bool SetItem(HTREEITEM item, const wchar_t* text, int image, int selectedImage, int children) const;
+    // The children flag alone.
+    bool SetItemChildren(HTREEITEM item, int children) const;
     // cChildren as the control holds it.
     int GetItemChildrenFlag(HTREEITEM item) const;
 

@@ -230,4 +230,28 @@ TEST(ProbeFolder, AFolderThatCannotBeListedShowsNoSubfolder)
     EXPECT_FALSE(probe.hasSubfolders);
 }
 
+// A probe bounded to one batch tells only what that batch and the end of
+// the listing tell: a small folder is told either way, a folder of many
+// files without a subfolder in its first batch is not.
+TEST(ProbeFolder, ABoundedProbeTellsOnlyWhatItsBatchesShow)
+{
+    TempTree tree;
+    tree.Folder(L"small");
+    tree.File(L"small\\a.bin", 1);
+    tree.Folder(L"many");
+    for (int file = 0; file < 400; ++file)
+        tree.File(L"many\\file" + std::to_wstring(file) + L".bin", 1);
+    struct Case {
+        const wchar_t* folder;
+        size_t batches;
+        bool told;
+    };
+    for (const Case& test : {Case{L"small", 1, true}, Case{L"many", 1, false}, Case{L"many", kWholeProbe, true}}) {
+        const FolderProbe probe = ProbeFolder(tree.Path(test.folder).c_str(), test.batches);
+        EXPECT_EQ(probe.told, test.told) << testing::PrintToString(test.folder) << " in " << test.batches;
+        EXPECT_TRUE(probe.canEnter);
+        EXPECT_FALSE(probe.hasSubfolders);
+    }
+}
+
 } // namespace

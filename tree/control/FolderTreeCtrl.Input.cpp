@@ -205,6 +205,22 @@ void CFolderTreeCtrl::OnItemExpanding(NMHDR* header, LRESULT* result)
         *result = TRUE;
 }
 
+// A row whose first probe could not tell is asked of as it is drawn: it
+// shows no button until its whole probe says it has a subfolder, and its
+// probe is asked once. The button may come later; it never lies.
+void CFolderTreeCtrl::OnGetDispInfo(NMHDR* header, LRESULT* result)
+{
+    *result = 0;
+    auto& info = *reinterpret_cast<NMTVDISPINFOW*>(header);
+    if (!(info.item.mask & TVIF_CHILDREN))
+        return;
+    info.item.cChildren = 0;
+    const HTREEITEM item = info.item.hItem;
+    PathBuffer path;
+    if (Items().Contains(item) && !m_listings.IsProbing(item) && GetItemPath(item, path))
+        m_listings.RequestProbe(item, path);
+}
+
 LRESULT CFolderTreeCtrl::OnListingReady(WPARAM, LPARAM)
 {
     for (const FolderListing& listing : m_listings.TakeReady())

@@ -66,6 +66,12 @@ bool CFolderTreeCtrl::ListChildren(HTREEITEM item, DWORD waitMs, bool dropVanish
 void CFolderTreeCtrl::ApplyListing(const FolderListing& listing)
 {
     // A listing whose item was deleted meanwhile (or listed anew) is dropped.
+    if (listing.probe) {
+        // A row's whole probe: its button as the folder holds it now.
+        if (const std::optional<bool> holds = m_listings.AcceptProbe(listing); holds && Items().Contains(listing.item))
+            SetItemChildren(listing.item, *holds ? 1 : 0);
+        return;
+    }
     const std::optional<PendingListing> pending = m_listings.Accept(listing);
     if (!pending)
         return;
@@ -99,8 +105,8 @@ void CFolderTreeCtrl::ApplyListing(const FolderListing& listing)
         // them, and plain under any other.
         const bool checked = IsChecked(item);
         for (const ListedFolder* folder : fresh) {
-            HTREEITEM child =
-                InsertChildItem(item, folder->name, kImageFolderClosed, kImageFolderOpen, folder->hasSubfolders);
+            HTREEITEM child = InsertChildItem(item, folder->name, kImageFolderClosed, kImageFolderOpen,
+                                              folder->hasSubfolders, TVI_LAST, !folder->probed);
             if (child && checked)
                 m_selection.MarkSubtree(child, true);
         }

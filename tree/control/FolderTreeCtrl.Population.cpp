@@ -17,12 +17,14 @@ HTREEITEM CFolderTreeCtrl::FindOrAddItemForTest(const CString& text, HTREEITEM p
 }
 
 HTREEITEM CFolderTreeCtrl::InsertChildItem(HTREEITEM parent, const CString& text, int image, int selectedImage,
-                                           bool hasSubfolders, HTREEITEM after)
+                                           bool hasSubfolders, HTREEITEM after, bool askWhenShown)
 {
     UINT mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
-    if (hasSubfolders)
+    if (hasSubfolders || askWhenShown)
         mask |= TVIF_CHILDREN;
-    HTREEITEM item = InsertItem(mask, VisibleText(text), image, selectedImage, hasSubfolders ? 1 : 0, parent, after);
+    // Asked of the tree when the row is drawn: the probe waits for it.
+    const int children = askWhenShown ? I_CHILDRENCALLBACK : hasSubfolders ? 1 : 0;
+    HTREEITEM item = InsertItem(mask, VisibleText(text), image, selectedImage, children, parent, after);
     if (item)
         m_selection.Items().Add(item, parent, text, after);
     return item;

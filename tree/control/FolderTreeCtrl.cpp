@@ -52,6 +52,8 @@ const MessageMap* CFolderTreeCtrl::GetMessageMap() const
         ON_NOTIFY_REFLECT(TVN_GETINFOTIPW, CFolderTreeCtrl, OnGetInfoTip),
         ON_NOTIFY_REFLECT(TVN_GETINFOTIPA, CFolderTreeCtrl, OnGetInfoTip),
         ON_NOTIFY_REFLECT(NM_CUSTOMDRAW, CFolderTreeCtrl, OnCustomDraw),
+        ON_NOTIFY_REFLECT(TVN_GETDISPINFOW, CFolderTreeCtrl, OnGetDispInfo),
+        ON_NOTIFY_REFLECT(TVN_GETDISPINFOA, CFolderTreeCtrl, OnGetDispInfo),
     };
     static const MessageMap map{CTreeCtrl::GetMessageMap(), entries};
     return &map;

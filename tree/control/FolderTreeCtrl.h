@@ -107,6 +107,8 @@ public:
     void PopulateChildren(HTREEITEM item);
     bool IsListing(HTREEITEM item) const { return m_listings.IsListing(item); }
     bool HasPendingListings() const { return m_listings.HasPending(); }
+    // Whether the row's whole probe, asked as it was shown, is on its way.
+    bool IsProbing(HTREEITEM item) const { return m_listings.IsProbing(item); }
     // The listing threads (tests hold a listing back through their hook).
     FolderLister& Lister() { return m_listings.Lister(); }
 
@@ -165,7 +167,7 @@ private:
     // FolderTreeCtrl.Population.cpp.
     const ItemIndex& Items() const { return m_selection.Items(); }
     HTREEITEM InsertChildItem(HTREEITEM parent, const CString& text, int image, int selectedImage,
-                              bool hasSubfolders, HTREEITEM after = TVI_LAST);
+                              bool hasSubfolders, HTREEITEM after = TVI_LAST, bool askWhenShown = false);
     // Deletes the item with everything below it, from the control and the record.
     void DeleteChildItem(HTREEITEM item);
     // Expands or collapses an item the tree has just listed, so the
@@ -243,6 +245,7 @@ private:
     void OnSysKeyDown(UINT key, UINT repeatCount, UINT flags);
     void OnSysKeyUp(UINT key, UINT repeatCount, UINT flags);
     void OnItemExpanding(NMHDR* header, LRESULT* result);
+    void OnGetDispInfo(NMHDR* header, LRESULT* result);
     void OnItemChanging(NMHDR* header, LRESULT* result);
     LRESULT OnToggleItem(WPARAM, LPARAM item);
     LRESULT OnListingReady(WPARAM, LPARAM);

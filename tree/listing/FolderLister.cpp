@@ -15,13 +15,11 @@
 
 namespace {
 
-struct ListingRequest {
-    uint64_t ticket = 0;
-    HTREEITEM item = nullptr;
-    std::wstring folder;
-    std::unordered_set<std::wstring> known;
-    bool driveFacts = false;
-};
+// A new subfolder's probe reads one batch of its listing: a folder of many
+// files is probed whole only once its row is in view, so that opening a
+// folder of big folders never lists them all (and never slows a count on
+// the same volume with it).
+constexpr size_t kListingProbeBatches = 1;
 
 // A subfolder in listing order, and for a new one its probe. A link, or a
 // folder whose listing would fetch it from a server, is never probed: it
@@ -46,11 +44,19 @@ struct ProbeJob {
     bool HasWork() const { return next.load() < entries->size(); }
 };
 
+struct FolderLister::QueuedRequest {
+    uint64_t ticket = 0;
+    HTREEITEM item = nullptr;
+    std::wstring folder;
+    std::unordered_set<std::wstring> known;
+    Kind kind = Kind::Listing;
+};
+
 struct FolderLister::Shared {
     std::mutex mutex;
     std::condition_variable changed; // a request, a job to help with, the end
     std::condition_variable ready;   // a listing finished
-    std::deque<ListingRequest> requests;
+    std::deque<QueuedRequest> requests;
     std::vector<FolderListing> done;
     ProbeJob* job = nullptr;
     uint64_t lastTicket = 0;
@@ -63,8 +69,9 @@ struct FolderLister::Shared {
     void* hookContext = nullptr;
 
     void Serve();
-    FolderListing List(ListingRequest& request);
-    FolderListing Describe(const ListingRequest& request);
+    FolderListing List(QueuedRequest& request);
+    FolderListing Describe(const QueuedRequest& request);
+    FolderListing ProbeWhole(const QueuedRequest& request);
     void CallHook(const std::wstring& folder);
     void Probe(ProbeJob& job, bool helping);
 };
@@ -117,16 +124,21 @@ void FolderLister::StartThreads()
 
 uint64_t FolderLister::Request(HTREEITEM item, std::wstring folder, std::unordered_set<std::wstring> known)
 {
-    return Queue(item, std::move(folder), std::move(known), false);
+    return Queue(item, std::move(folder), std::move(known), Kind::Listing);
 }
 
 uint64_t FolderLister::RequestDriveFacts(HTREEITEM item, std::wstring root)
 {
-    return Queue(item, std::move(root), {}, true);
+    return Queue(item, std::move(root), {}, Kind::DriveFacts);
+}
+
+uint64_t FolderLister::RequestProbe(HTREEITEM item, std::wstring folder)
+{
+    return Queue(item, std::move(folder), {}, Kind::Probe);
 }
 
 uint64_t FolderLister::Queue(HTREEITEM item, std::wstring folder, std::unordered_set<std::wstring> known,
-                             bool driveFacts)
+                             Kind kind)
 {
     if (m_threads.Empty())
         StartThreads();
@@ -136,7 +148,7 @@ uint64_t FolderLister::Queue(HTREEITEM item, std::wstring folder, std::unordered
     {
         std::lock_guard<std::mutex> lock(m_shared->mutex);
         ticket = ++m_shared->lastTicket;
-        m_shared->requests.push_back(ListingRequest{ticket, item, std::move(folder), std::move(known), driveFacts});
+        m_shared->requests.push_back(QueuedRequest{ticket, item, std::move(folder), std::move(known), kind});
         ++m_shared->queued;
     }
     m_shared->changed.notify_one();
@@ -192,11 +204,13 @@ void FolderLister::Shared::Serve()
             changed.notify_all();
             continue;
         }
-        ListingRequest request = std::move(requests.front());
+        QueuedRequest request = std::move(requests.front());
         requests.pop_front();
         --queued;
         lock.unlock();
-        FolderListing listing = request.driveFacts ? Describe(request) : List(request);
+        FolderListing listing = request.kind == Kind::DriveFacts ? Describe(request)
+                                : request.kind == Kind::Probe    ? ProbeWhole(request)
+                                                                 : List(request);
         lock.lock();
         if (cancel)
             return;
@@ -235,7 +249,17 @@ bool AskSpace(const std::wstring& root, uint64_t& freeBytes, uint64_t& totalByte
 
 } // namespace
 
-FolderListing FolderLister::Shared::Describe(const ListingRequest& request)
+FolderListing FolderLister::Shared::ProbeWhole(const QueuedRequest& request)
+{
+    FolderListing listing;
+    listing.ticket = request.ticket;
+    listing.item = request.item;
+    const Wow64RedirectionOff redirectionOff;
+    listing.probe = ProbeFolder(request.folder.c_str()).hasSubfolders;
+    return listing;
+}
+
+FolderListing FolderLister::Shared::Describe(const QueuedRequest& request)
 {
     FolderListing listing;
     listing.ticket = request.ticket;
@@ -256,7 +280,7 @@ FolderListing FolderLister::Shared::Describe(const ListingRequest& request)
     return listing;
 }
 
-FolderListing FolderLister::Shared::List(ListingRequest& request)
+FolderListing FolderLister::Shared::List(QueuedRequest& request)
 {
     FolderListing listing;
     listing.ticket = request.ticket;
@@ -312,7 +336,8 @@ FolderListing FolderLister::Shared::List(ListingRequest& request)
 
     for (Entry& entry : entries) {
         if (entry.known || entry.probe.canEnter)
-            listing.folders.push_back(ListedFolder{CString(entry.name.c_str()), entry.known, entry.probe.hasSubfolders});
+            listing.folders.push_back(
+                ListedFolder{CString(entry.name.c_str()), entry.known, entry.probe.hasSubfolders, entry.probe.told});
     }
     return listing;
 }
@@ -331,6 +356,6 @@ void FolderLister::Shared::Probe(ProbeJob& probes, bool helping)
         if (entry.known || entry.passedOver)
             continue;
         path = *probes.prefix + entry.name;
-        entry.probe = ProbeFolder(path.c_str());
+        entry.probe = ProbeFolder(path.c_str(), kListingProbeBatches);
     }
 }

@@ -22,6 +22,9 @@ struct ListedFolder {
     CString name;
     bool known = false;
     bool hasSubfolders = false;
+    // False when the probe could not tell in its first batch (a folder of
+    // many files): its row asks again once it is in view.
+    bool probed = true;
 };
 
 // What a drive's root tells of the drive: asked on a listing thread, since
@@ -47,6 +50,9 @@ struct FolderListing {
     bool complete = false;
     // Set, and nothing else, for a request of a drive's facts.
     std::optional<DriveFacts> drive;
+    // Set, and nothing else, for a request of a whole probe: whether the
+    // folder holds a subfolder that can be entered.
+    std::optional<bool> probe;
     // A drive root's listing also tells the drive's space as it is now.
     bool spaceKnown = false;
     uint64_t freeBytes = 0;
@@ -87,6 +93,8 @@ public:
 
     // Queues the facts of the drive whose root is given, for its item.
     uint64_t RequestDriveFacts(HTREEITEM item, std::wstring root);
+    // Queues a whole probe of the folder, for its item's button.
+    uint64_t RequestProbe(HTREEITEM item, std::wstring folder);
 
     // Waits up to ms (INFINITE: without a limit) for that listing; true once
     // it is ready to take.
@@ -99,8 +107,10 @@ public:
 
 private:
     struct Shared;
+    enum class Kind { Listing, DriveFacts, Probe };
+    struct QueuedRequest;
     void StartThreads();
-    uint64_t Queue(HTREEITEM item, std::wstring folder, std::unordered_set<std::wstring> known, bool driveFacts);
+    uint64_t Queue(HTREEITEM item, std::wstring folder, std::unordered_set<std::wstring> known, Kind kind);
 
     std::shared_ptr<Shared> m_shared;
     ThreadGroup m_threads;

@@ -74,9 +74,28 @@ ListingChanges ListingTracker::Plan(const ItemIndex& items, const FolderListing&
     return changes;
 }
 
+uint64_t ListingTracker::RequestProbe(HTREEITEM item, const wchar_t* path)
+{
+    if (IsProbing(item))
+        return 0;
+    const uint64_t ticket = m_lister.RequestProbe(item, path);
+    if (ticket)
+        m_probes[item] = ticket;
+    return ticket;
+}
+
+std::optional<bool> ListingTracker::AcceptProbe(const FolderListing& listing)
+{
+    const auto asked = m_probes.find(listing.item);
+    if (!listing.probe || asked == m_probes.end() || asked->second != listing.ticket)
+        return std::nullopt;
+    m_probes.erase(asked);
+    return listing.probe;
+}
+
 void ListingTracker::ForgetBelow(HTREEITEM item, const ItemIndex& items)
 {
-    if (m_pending.empty() && m_openLater.empty())
+    if (m_pending.empty() && m_openLater.empty() && m_probes.empty())
         return;
     std::vector<HTREEITEM> below{item};
     while (!below.empty()) {
@@ -84,6 +103,7 @@ void ListingTracker::ForgetBelow(HTREEITEM item, const ItemIndex& items)
         below.pop_back();
         m_pending.erase(next);
         m_openLater.erase(next);
+        m_probes.erase(next);
         const std::vector<HTREEITEM>& children = items.Children(next);
         below.insert(below.end(), children.begin(), children.end());
     }

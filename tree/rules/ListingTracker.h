@@ -93,6 +93,13 @@ public:
             pending->second.wantOpen = wantOpen;
     }
 
+    // A whole probe of the item's folder, for its button, once its row is
+    // shown; asked once while the item stays (0 when none could be asked).
+    uint64_t RequestProbe(HTREEITEM item, const wchar_t* path);
+    bool IsProbing(HTREEITEM item) const { return m_probes.count(item) != 0; }
+    // The probe's answer when it is the one asked for its item, still there.
+    std::optional<bool> AcceptProbe(const FolderListing& listing);
+
     // Openings that come in a message of their own once a listing is in.
     void OpenLater(HTREEITEM item) { m_openLater.insert(item); }
     bool TakeOpenLater(HTREEITEM item) { return m_openLater.erase(item) != 0; }
@@ -101,4 +108,5 @@ private:
     FolderLister m_lister;
     std::unordered_map<HTREEITEM, PendingListing> m_pending;
     std::unordered_set<HTREEITEM> m_openLater;
+    std::unordered_map<HTREEITEM, uint64_t> m_probes;
 };

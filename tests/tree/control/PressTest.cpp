@@ -1,5 +1,7 @@
 #include "tests/tree/control/PressFixture.h"
 
+#include "framework/FolderAccess.h"
+
 // Presses, menus and keys on the tree alone: what the marks, the items and
 // the menus show.
 namespace {
@@ -237,6 +239,27 @@ TEST_F(PressTest, MenuEntriesShowAnAmpersandAsItIs)
     auto above = MenuReader::Read(this, tree, PartOf(workItem, TVHT_ONITEMLABEL));
     ASSERT_GE(above.size(), 7u);
     EXPECT_EQ(ShownText(above[5].text), work.Root() + L"A&B\\");
+}
+
+// A folder of many files is probed whole only once its row is shown: its
+// button is then what the folder holds, and a folder that holds none gets
+// none.
+TEST_F(PressTest, AFolderOfManyFilesGetsItsButtonFromAWholeProbeOnceItsRowIsShown)
+{
+    for (const wchar_t* folder : {L"files", L"deep"}) {
+        work.Folder(folder);
+        for (int file = 0; file < 400; ++file)
+            work.File(std::wstring(folder) + L"\\file" + std::to_wstring(file) + L".bin", 1);
+    }
+    work.Folder(L"deep\\zz");
+    ASSERT_FALSE(ProbeFolder(work.Path(L"files").c_str(), 1).told) << "one batch told of 400 files";
+    Expand(workItem);
+    const HTREEITEM files = Item({L"files"}), deep = Item({L"deep"});
+    ASSERT_TRUE(files && deep);
+    window.Paint();
+    ASSERT_TRUE(PumpUntil([&] { return !tree.IsProbing(files) && !tree.IsProbing(deep); }));
+    EXPECT_EQ(tree.GetItemChildrenFlag(files), 0) << "a button for a folder without subfolders";
+    EXPECT_EQ(tree.GetItemChildrenFlag(deep), 1);
 }
 
 } // namespace
