@@ -18,21 +18,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "tests" / "e2e"))
 import driver  # noqa: E402
-from driver import click, clipboard_lines, close_quarvel, items, status, wait_for, xdotool  # noqa: E402
-
-
-def drive_entry(letter):
-    return next((e for e in items() if e["depth"] == 0 and e["text"].startswith(letter + ":")), None)
-
-
-def shown_child(letter, name):
-    on_drive = False
-    for entry in items():
-        if entry["depth"] == 0:
-            on_drive = entry["text"].startswith(letter + ":")
-        elif on_drive and entry["depth"] == 1 and entry["text"] == name and entry["box"]:
-            return entry
-    return None
+from driver import click, clipboard_lines, close_quarvel, status, wait_for, xdotool  # noqa: E402
 
 
 def started():
@@ -47,9 +33,9 @@ def ticks(letter, folder, walk_seconds, expected):
     for round_ in range(10):
         process = started()
         try:
-            drive = wait_for(lambda: drive_entry(letter), timeout=30)
+            drive = wait_for(lambda: driver.drive_item(letter), timeout=30)
             click(drive["label"])
-            entry = wait_for(lambda: shown_child(letter, folder), timeout=60)
+            entry = wait_for(lambda: driver.shown_folder(letter, folder), timeout=60)
             click(entry["label"])  # opens it: its subfolders are probed now
             start = time.monotonic()
             click(entry["box"])
@@ -84,13 +70,13 @@ def whole_drive(letter, root):
     expected = "1 selected folder(s)   " + driver.format_size(total)
     process = started()
     try:
-        drive = wait_for(lambda: drive_entry(letter), timeout=30)
+        drive = wait_for(lambda: driver.drive_item(letter), timeout=30)
         start = time.monotonic()
         click(drive["box"])
         final = wait_for(lambda: status() == expected, timeout=600, step=0.5)
         seconds = time.monotonic() - start
         print(f"{letter}: ticked: {'final' if final else 'NOT final'} line {status()!r} after {seconds:.1f} s")
-        click(drive_entry(letter)["label"])
+        click(driver.drive_item(letter)["label"])
         xdotool("key", "ctrl+shift+c")
         lines = wait_for(lambda: (clipboard_lines() or [None])[0] == "Path\tBytes\tFiles\tFolders\tShare of its folder"
                          and clipboard_lines(), timeout=60)

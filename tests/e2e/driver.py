@@ -208,6 +208,22 @@ def item(path):
     return None
 
 
+def drive_item(letter):
+    """The drive's item, whatever its label."""
+    return next((e for e in items() if e["depth"] == 0 and e["text"].startswith(letter + ":")), None)
+
+
+def shown_folder(letter, name):
+    """A folder of the drive's first level, once shown with its box."""
+    on_drive = False
+    for entry in items():
+        if entry["depth"] == 0:
+            on_drive = entry["text"].startswith(letter + ":")
+        elif on_drive and entry["depth"] == 1 and entry["text"] == name and entry["box"]:
+            return entry
+    return None
+
+
 def summary(path):
     """The state of the item at path, its children's count and how many of
     them are ticked, read without the rest of the tree; None when no such

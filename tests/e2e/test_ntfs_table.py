@@ -10,7 +10,7 @@ torn record, whose table must not be used.
 import unittest
 
 import driver
-from driver import click, close_quarvel, items, settled_status, status, wait_for
+from driver import click, close_quarvel, settled_status, status, wait_for
 
 # K:\Bulk: 10,000 files of 3 bytes in 100 folders (tests/support/ntfs_fixture.py).
 BULK_STATUS = "1 selected folder(s)   " + driver.format_size(100 * 100 * 3)
@@ -38,10 +38,10 @@ class FileTable(unittest.TestCase):
         with process.wine_errors as err:
             try:
                 self.assertIsNotNone(shown, "no window")
-                drive = wait_for(lambda: self.drive_item(letter), timeout=20)
+                drive = wait_for(lambda: driver.drive_item(letter), timeout=20)
                 self.assertIsNotNone(drive and drive["label"], f"drive {letter}: is not shown")
                 click(drive["label"])
-                bulk = wait_for(lambda: self.shown_folder(letter, "Bulk"), timeout=30)
+                bulk = wait_for(lambda: driver.shown_folder(letter, "Bulk"), timeout=30)
                 self.assertIsNotNone(bulk, f"{letter}:\\Bulk is not shown")
                 click(bulk["box"])
                 self.assertTrue(settled_status(BULK_STATUS, timeout=60), status())
@@ -52,19 +52,6 @@ class FileTable(unittest.TestCase):
             # Wine escapes the line's backslashes.
             return err.read().decode("utf-8", "replace").replace("\\\\", "\\")
 
-    @staticmethod
-    def drive_item(letter):
-        return next((e for e in items() if e["depth"] == 0 and e["text"].startswith(letter + ":")), None)
-
-    @staticmethod
-    def shown_folder(letter, name):
-        on_drive = False
-        for entry in items():
-            if entry["depth"] == 0:
-                on_drive = entry["text"].startswith(letter + ":")
-            elif on_drive and entry["depth"] == 1 and entry["text"] == name and entry["box"]:
-                return entry
-        return None
 
 
 if __name__ == "__main__":
