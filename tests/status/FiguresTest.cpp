@@ -231,6 +231,62 @@ TEST_F(FiguresTest, APaintAsksOnceForTheTickedRowsInView)
                                                         work.Path(L"alpha\\other\\")}));
 }
 
+// A bold name ends where it is drawn in bold: its row with its size drawn
+// after it shows the name's pixels as they are with no size at all.
+TEST_F(FiguresTest, NoSizeCoversTheEndOfABoldName)
+{
+    work.Folder(L"Program Files");
+    work.File(L"Program Files\\p.bin", 5000);
+    ListNow(tree, Item({}));
+    HTREEITEM folder = Item({L"Program Files"});
+    ASSERT_NE(folder, nullptr);
+    tree.ApplySelectionChange(folder, true);
+    FinishRun();
+    ASSERT_TRUE(tree.IsBold(folder));
+    ASSERT_FALSE(tree.RowNoteText(folder).IsEmpty());
+    tree.EnsureVisible(folder);
+    RECT label, client;
+    ASSERT_TRUE(tree.GetItemRect(folder, &label, true));
+    GetClientRect(tree.GetSafeHwnd(), &client);
+    // The row as drawn, right of the label's start.
+    auto rowPixels = [&] {
+        const UniqueScreenDC screen(GetDC(nullptr));
+        const UniqueMemoryDC dc(CreateCompatibleDC(screen.get()));
+        const UniqueGdiObject bitmap(CreateCompatibleBitmap(screen.get(), client.right, client.bottom));
+        const HGDIOBJ previous = SelectObject(dc.get(), bitmap.get());
+        tree.SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc.get()), PRF_CLIENT | PRF_ERASEBKGND);
+        std::vector<COLORREF> pixels;
+        for (int x = label.left; x < client.right; ++x) {
+            for (int y = label.top; y < label.bottom; ++y)
+                pixels.push_back(GetPixel(dc.get(), x, y));
+        }
+        SelectObject(dc.get(), previous);
+        return pixels;
+    };
+    const std::vector<COLORREF> withSize = rowPixels();
+    const auto owners = tree.sizesOfRows;
+    tree.sizesOfRows = nullptr;
+    const std::vector<COLORREF> without = rowPixels();
+    tree.sizesOfRows = owners;
+    ASSERT_EQ(withSize.size(), without.size());
+    ASSERT_NE(withSize, without) << "no size was drawn";
+    // The first column where the two differ is the size's: past the name.
+    const int rows = label.bottom - label.top;
+    size_t first = 0;
+    while (first < withSize.size() && withSize[first] == without[first])
+        ++first;
+    const int column = static_cast<int>(first) / rows;
+    int nameEnds = 0;
+    for (size_t at = 0; at < without.size(); ++at) {
+        if (without[at] != without[0])
+            nameEnds = static_cast<int>(at) / rows + 1;
+        if (static_cast<int>(at) / rows > label.right - label.left + 200)
+            break;
+    }
+    EXPECT_GE(column, nameEnds) << "the size starts at column " << column << " of the label, the bold name ends at "
+                                << nameEnds;
+}
+
 // The tooltip: the full path, the size with its bytes, what was counted.
 TEST_F(FiguresTest, TheTooltipShowsThePathTheSizeAndWhatWasCounted)
 {

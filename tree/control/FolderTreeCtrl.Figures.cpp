@@ -58,6 +58,31 @@ void CFolderTreeCtrl::PrepareRowNotes()
     }
     m_noteFont = reinterpret_cast<HFONT>(SendMessage(WM_GETFONT, 0, 0));
     m_noteGap = ScaleForDpi(8, DpiOfWindow(m_hWnd));
+    if (m_noteFont != m_boldFrom || !m_boldFont) {
+        LOGFONTW bold{};
+        const HGDIOBJ from = m_noteFont ? static_cast<HGDIOBJ>(m_noteFont) : GetStockObject(DEFAULT_GUI_FONT);
+        if (GetObjectW(from, sizeof bold, &bold)) {
+            bold.lfWeight = FW_BOLD;
+            m_boldFont.reset(CreateFontIndirectW(&bold));
+        }
+        m_boldFrom = m_noteFont;
+    }
+}
+
+// The control may keep the width a name had before it turned bold: the name
+// is measured as drawn, and the note starts after whichever ends later.
+LONG CFolderTreeCtrl::LabelEnd(HDC dc, HTREEITEM item, const RECT& label) const
+{
+    if (!IsBold(item) || !m_boldFont)
+        return label.right;
+    const CString shown = VisibleText(Items().Text(item));
+    const HGDIOBJ previous = SelectObject(dc, m_boldFont.get());
+    SIZE extent{};
+    const bool measured = GetTextExtentPoint32W(dc, shown.GetString(), shown.GetLength(), &extent) != FALSE;
+    SelectObject(dc, previous);
+    // The label's own margin on each side, as the control leaves it.
+    const LONG margin = GetSystemMetrics(SM_CXEDGE);
+    return measured ? std::max<LONG>(label.right, label.left + extent.cx + 2 * margin) : label.right;
 }
 
 void CFolderTreeCtrl::OnCustomDraw(NMHDR* header, LRESULT* result)
@@ -93,10 +118,10 @@ void CFolderTreeCtrl::DrawNoteAfterLabel(const NMTVCUSTOMDRAW& draw)
         return;
     RECT client;
     ::GetClientRect(m_hWnd, &client);
-    RECT place{label.right + m_noteGap, label.top, client.right, label.bottom};
+    HDC dc = draw.nmcd.hdc;
+    RECT place{LabelEnd(dc, item, label) + m_noteGap, label.top, client.right, label.bottom};
     if (place.left >= place.right)
         return;
-    HDC dc = draw.nmcd.hdc;
     const int saved = SaveDC(dc);
     if (m_noteFont)
         SelectObject(dc, m_noteFont);

@@ -3,6 +3,7 @@
 #include "framework/CString.h"
 #include "framework/Menu.h"
 #include "framework/TreeCtrl.h"
+#include "framework/UniqueHandle.h"
 #include "tree/control/ScopedFlag.h"
 #include "tree/control/StateBitMarks.h"
 #include "tree/control/TreeImages.h"
@@ -220,6 +221,8 @@ private:
     // What the rows in view show beside their names, asked as a paint begins.
     void PrepareRowNotes();
     CString DriveNote(HTREEITEM item, CString size) const;
+    // Where a row's label ends as drawn: a bold name is measured in bold.
+    LONG LabelEnd(HDC dc, HTREEITEM item, const RECT& label) const;
     void OnGetInfoTip(NMHDR* header, LRESULT* result);
 
     // FolderTreeCtrl.Menu.cpp: the context menu and its commands.
@@ -272,6 +275,10 @@ private:
     std::vector<std::pair<HTREEITEM, CString>> m_rowNotes;
     HFONT m_noteFont = nullptr;
     int m_noteGap = 0;
+    // The control's font made bold, as a marked row's name is drawn, for
+    // the control's font it was made from.
+    UniqueGdiObject m_boldFont;
+    HFONT m_boldFrom = nullptr;
     // The context menu last shown, the items its listed entries stand for
     // and the position of the first of them.
     CMenu m_contextMenu;
