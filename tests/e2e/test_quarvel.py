@@ -540,7 +540,10 @@ class HighDpi(unittest.TestCase):
                     click(item(("K: [Data]", "Docs"))["box"])
                     self.assertTrue(settled_status("1 selected folder(s)   1.50 KB"), status())
                     time.sleep(0.5)
-                    screenshot(f"sizes-{dpi}.png", window("quarvel")["rect"])
+                    # A probe that a loaded machine keeps from starting reads no window: asked again.
+                    shown = wait_for(lambda: window("quarvel"), timeout=20)
+                    self.assertIsNotNone(shown, "the window went after the count")
+                    screenshot(f"sizes-{dpi}.png", shown["rect"])
                     metrics = dict(re.findall(r"(\w+)=(\S+)", probe("metrics")[1]))
                     with open(driver.ARTIFACTS / "dpi.txt", "a") as figures:
                         print(f"{dpi} DPI: {metrics} -> {shot}", file=figures)
