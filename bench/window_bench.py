@@ -1,11 +1,11 @@
 """Benchmarks on the real quarvel.exe, driven as the end-to-end tests drive it
 (tests/e2e/driver.py), in the bench prefix:
 
-  window_bench.py ticks LETTER FOLDER WALK_SECONDS
+  window_bench.py ticks LETTER FOLDER FINAL_LINE
       Ten ticks of LETTER:\\FOLDER, each in a fresh window right after the
       folder was opened (its subfolders are probed then): the seconds from
-      the tick to the exact final line, against WALK_SECONDS (a bare walk
-      of the folder timed in the same run).
+      the tick to the exact final line, and the slowest (scripts/bench sets
+      it against a walk of the folder timed in the same run).
   window_bench.py drive LETTER LINUX_ROOT
       The whole drive ticked; after its final line, Copy Sizes of the drive
       (what every row reads) against a walk of LINUX_ROOT by Python: every
@@ -28,7 +28,7 @@ def started():
     return process
 
 
-def ticks(letter, folder, walk_seconds, expected):
+def ticks(letter, folder, expected):
     times = []
     for round_ in range(10):
         process = started()
@@ -46,9 +46,7 @@ def ticks(letter, folder, walk_seconds, expected):
             close_quarvel(process)
     print("ten ticks of %s:\\%s right after it was opened: %s s to the exact figure" %
           (letter, folder, ", ".join(f"{t:.2f}" for t in times)))
-    worst = max(times)
-    print(f"slowest {worst:.2f} s against a bare walk of {walk_seconds:.2f} s: {worst / walk_seconds:.3f}x "
-          f"(goal: 0.1 at most)")
+    print(f"slowest {max(times):.2f} s")
 
 
 def walked(root):
@@ -99,6 +97,6 @@ def whole_drive(letter, root):
 
 if __name__ == "__main__":
     if sys.argv[1] == "ticks":
-        ticks(sys.argv[2], sys.argv[3], float(sys.argv[4]), sys.argv[5])
+        ticks(sys.argv[2], sys.argv[3], sys.argv[4])
     else:
         whole_drive(sys.argv[2], sys.argv[3])
