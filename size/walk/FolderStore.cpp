@@ -77,7 +77,7 @@ class FolderStore::Nodes {
     static_assert(sizeof(Node) == 24, "a folder's own record is 24 bytes");
 
 public:
-    static constexpr size_t kChunkBits = 15;
+    static constexpr size_t kChunkBits = 12;
     static constexpr size_t kChunk = size_t{1} << kChunkBits;
 
     Node& operator[](uint32_t index) { return m_chunks[index >> kChunkBits][index & (kChunk - 1)]; }

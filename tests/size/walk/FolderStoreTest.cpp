@@ -137,7 +137,7 @@ TEST(FolderStore, AFolderCostsAtMost40BytesBesideItsName)
             store.Keep(parent + std::to_wstring(inner), FolderFigures{1, 1, 0}, kGoOn);
         folders += 501;
         if (outer % 37 == 0 || outer == 399) {
-            ASSERT_LE(store.BytesBesideNames(), 40u * folders + (size_t{1} << 20)) << folders << " folders";
+            ASSERT_LE(store.BytesBesideNames(), 40u * folders + (size_t{1} << 18)) << folders << " folders";
         }
     }
     EXPECT_EQ(store.Count(), 400u * 500);
