@@ -120,6 +120,13 @@ def close_quarvel(process, timeout=20):
     """Asks the window to close (WM_CLOSE, as a window manager or taskkill
     does) and waits for the process: its exit code, or None when it had to
     be killed."""
+    if process.poll() is not None:
+        # Ended before it was asked to: what it and Wine said tells why.
+        process.wine_errors.seek(0)
+        said = process.wine_errors.read().decode("utf-8", "replace")
+        print(f"quarvel ended by itself with {process.returncode}; it said: {said[-4000:]!r}", file=sys.stderr,
+              flush=True)
+        return process.returncode
     probe("post", "quarvel", "0x0010", "0")
     try:
         return process.wait(timeout=timeout)
