@@ -41,7 +41,7 @@ void SelectionStatus::Follow(CFolderTreeCtrl& tree)
     tree.onCopySizes = [this](const CString& folder) {
         CopyTextToClipboard(m_owner, SizesCopyText(m_session.Engine().Store(), folder));
     };
-    tree.sizesOfRows = [this](std::span<const std::wstring_view> folders, std::span<CString> sizes) {
+    tree.sizesOfFolders = [this](std::span<const std::wstring_view> folders, std::span<FolderSize> sizes) {
         SizesOf(folders, sizes);
     };
     tree.detailsOfFolder = [this](const CString& path, bool ticked) { return DetailsOf(path, ticked); };
@@ -63,15 +63,19 @@ void SelectionStatus::RedrawIfSizesChanged()
     if (sizes == m_drawnSizes || !IsWindow(m_treeWindow))
         return;
     m_drawnSizes = sizes;
-    InvalidateRect(m_treeWindow, nullptr, TRUE);
+    PostMessageW(m_treeWindow, WM_APP_SIZES_CHANGED, 0, 0);
 }
 
-void SelectionStatus::SizesOf(std::span<const std::wstring_view> folders, std::span<CString> sizes) const
+void SelectionStatus::SizesOf(std::span<const std::wstring_view> folders, std::span<FolderSize> sizes) const
 {
     std::vector<std::optional<FolderFigures>> figures(folders.size());
     m_session.Engine().Store().FindEach(folders, figures);
-    for (size_t at = 0; at < folders.size() && at < sizes.size(); ++at)
-        sizes[at] = figures[at] ? RowSizeText(*figures[at]) : CString();
+    for (size_t at = 0; at < folders.size() && at < sizes.size(); ++at) {
+        if (figures[at])
+            sizes[at] = FolderSize{RowSizeText(*figures[at]), figures[at]->bytes};
+        else
+            sizes[at] = FolderSize{};
+    }
 }
 
 CString SelectionStatus::DetailsOf(const CString& path, bool ticked) const

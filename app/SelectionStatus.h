@@ -32,7 +32,7 @@ public:
     void Update();
     // The sizes of ticked rows, each once a walk or a table has finished
     // its folder (empty until then), under one look-up.
-    void SizesOf(std::span<const std::wstring_view> folders, std::span<CString> sizes) const;
+    void SizesOf(std::span<const std::wstring_view> folders, std::span<FolderSize> sizes) const;
     // A folder's tooltip lines: its figures once known, or, for a ticked
     // one, that the count goes on.
     CString DetailsOf(const CString& path, bool ticked) const;

@@ -49,10 +49,10 @@ int wmain()
     const UINT rows = window.tree.GetVisibleCount();
 
     const double withSizes = MedianPaintMs(window.tree);
-    const auto sizes = window.tree.sizesOfRows;
-    window.tree.sizesOfRows = nullptr;
+    const auto sizes = window.tree.sizesOfFolders;
+    window.tree.sizesOfFolders = nullptr;
     const double without = MedianPaintMs(window.tree);
-    window.tree.sizesOfRows = sizes;
+    window.tree.sizesOfFolders = sizes;
     std::printf("paint of %u rows, %zu folders ticked and measured: %.3f ms with every row's size (goal: 2 ms at "
                 "most), %.3f ms with none asked, %.2fx\n",
                 rows, measured, withSizes, without, without > 0 ? withSizes / without : 0.0);

@@ -3,7 +3,7 @@
 #include <vector>
 
 HTREEITEM CTreeCtrl::InsertItem(UINT mask, const wchar_t* text, int image, int selectedImage, int children,
-                                HTREEITEM parent, HTREEITEM insertAfter) const
+                                HTREEITEM parent, HTREEITEM insertAfter, LPARAM param) const
 {
     TVINSERTSTRUCTW insert{};
     insert.hParent = parent;
@@ -13,6 +13,7 @@ HTREEITEM CTreeCtrl::InsertItem(UINT mask, const wchar_t* text, int image, int s
     insert.item.iImage = image;
     insert.item.iSelectedImage = selectedImage;
     insert.item.cChildren = children;
+    insert.item.lParam = param;
     return reinterpret_cast<HTREEITEM>(SendMessage(TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
 }
 

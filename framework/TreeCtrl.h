@@ -7,8 +7,15 @@
 // The tree-view control ("SysTreeView32") of a dialog, not owned.
 class CTreeCtrl : public CWnd {
 public:
+    // With TVIF_PARAM in the mask, the item carries param.
     HTREEITEM InsertItem(UINT mask, const wchar_t* text, int image, int selectedImage, int children, HTREEITEM parent,
-                         HTREEITEM insertAfter) const;
+                         HTREEITEM insertAfter, LPARAM param = 0) const;
+    // The parent's children put in the order compare gives their params.
+    bool SortChildrenCB(HTREEITEM parent, PFNTVCOMPARE compare, LPARAM data) const
+    {
+        TVSORTCB sort{parent, compare, data};
+        return SendMessage(TVM_SORTCHILDRENCB, 0, reinterpret_cast<LPARAM>(&sort)) != 0;
+    }
 
     HTREEITEM GetNextItem(HTREEITEM item, UINT code) const
     {

@@ -206,7 +206,8 @@ TEST_F(FiguresTest, AfterF5NoSizeShowsUntilTheWalkHasMeasuredTheFolderAgain)
     EXPECT_TRUE(DrawnAfterLabel(inner));
 }
 
-// A paint asks the owner once, for the ticked rows in view only.
+// A paint asks the owner once, for the ticked rows in view and their
+// parents (whose sizes the share bars need) only.
 TEST_F(FiguresTest, APaintAsksOnceForTheTickedRowsInView)
 {
     tree.ApplySelectionChange(Item({L"alpha"}), true);
@@ -215,18 +216,18 @@ TEST_F(FiguresTest, APaintAsksOnceForTheTickedRowsInView)
         int calls = 0;
         std::vector<std::wstring> folders;
     } asked;
-    const auto owners = tree.sizesOfRows;
-    tree.sizesOfRows = [&](std::span<const std::wstring_view> folders, std::span<CString> sizes) {
+    const auto owners = tree.sizesOfFolders;
+    tree.sizesOfFolders = [&](std::span<const std::wstring_view> folders, std::span<FolderSize> sizes) {
         ++asked.calls;
         asked.folders.assign(folders.begin(), folders.end());
         owners(folders, sizes);
     };
     // One paint of the whole tree.
     RedrawWindow(tree.GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-    tree.sizesOfRows = owners;
+    tree.sizesOfFolders = owners;
     EXPECT_EQ(asked.calls, 1);
     std::sort(asked.folders.begin(), asked.folders.end());
-    EXPECT_EQ(asked.folders, (std::vector<std::wstring>{work.Path(L"alpha\\"), work.Path(L"alpha\\inner\\"),
+    EXPECT_EQ(asked.folders, (std::vector<std::wstring>{work.Path(L""), work.Path(L"alpha\\"), work.Path(L"alpha\\inner\\"),
                                                         work.Path(L"alpha\\inner\\deep\\"),
                                                         work.Path(L"alpha\\other\\")}));
 }
@@ -264,10 +265,10 @@ TEST_F(FiguresTest, NoSizeCoversTheEndOfABoldName)
         return pixels;
     };
     const std::vector<COLORREF> withSize = rowPixels();
-    const auto owners = tree.sizesOfRows;
-    tree.sizesOfRows = nullptr;
+    const auto owners = tree.sizesOfFolders;
+    tree.sizesOfFolders = nullptr;
     const std::vector<COLORREF> without = rowPixels();
-    tree.sizesOfRows = owners;
+    tree.sizesOfFolders = owners;
     ASSERT_EQ(withSize.size(), without.size());
     ASSERT_NE(withSize, without) << "no size was drawn";
     // The first column where the two differ is the size's: past the name.

@@ -82,7 +82,7 @@ TEST_F(PressStatusTest, MenuOfAnUncheckedFolderWithoutTicksBelow)
     auto entries = MenuReader::Read(this, tree, PartOf(workItem, TVHT_ONITEMLABEL));
     EXPECT_EQ(Texts(entries), (std::vector<std::wstring>{L"Display Folder " + name + L"   ", L"---",
                                                            L"Select this folder and all SubFolder",
-                                                           L"Copy Sizes\tCtrl+Shift+C", L"---",
+                                                           L"Copy Sizes\tCtrl+Shift+C", L"Sort by Size", L"---",
                                                            L"0 Subfolder Selected"}));
     // The right press made it the caret and listed its children first.
     EXPECT_EQ(tree.GetSelectedItem(), workItem);
@@ -213,8 +213,8 @@ TEST_F(PressStatusTest, NamesShowTheirControlCharactersEscapedInTheTreeAndTheMen
         ASSERT_GE(own.size(), 1u);
         EXPECT_EQ(ShownText(own[0].text), L"Display Folder " + folder.shown + L"   ");
         auto above = MenuReader::Read(this, tree, PartOf(odd, TVHT_ONITEMLABEL));
-        ASSERT_EQ(above.size(), 6u) << folder.shown;
-        EXPECT_EQ(ShownText(above[5].text), L"P:\\odd-names\\" + folder.shown + L"\\");
+        ASSERT_EQ(above.size(), 7u) << folder.shown;
+        EXPECT_EQ(ShownText(above[6].text), L"P:\\odd-names\\" + folder.shown + L"\\");
         PressBox(item);
     }
 }

@@ -2,19 +2,6 @@
 
 #include <vector>
 
-namespace {
-
-HTREEITEM DriveItem(const ItemIndex& items, wchar_t letter)
-{
-    for (HTREEITEM drive : items.Children(TVI_ROOT)) {
-        if (!items.Text(drive).IsEmpty() && items.Text(drive)[0] == letter)
-            return drive;
-    }
-    return nullptr;
-}
-
-} // namespace
-
 void CFolderTreeCtrl::InsertDrives()
 {
     InsertDrives(GetLogicalDrives());
@@ -34,12 +21,11 @@ void CFolderTreeCtrl::InsertDrives(DWORD letters, DWORD firstLevelWaitMs)
         if (!(letters & (1u << bit)))
             continue;
         const wchar_t letter = static_cast<wchar_t>(L'A' + bit);
-        if (HTREEITEM existing = DriveItem(Items(), letter)) {
+        if (HTREEITEM existing = Items().DriveOfLetter(letter)) {
             after = existing;
             continue;
         }
-        const wchar_t text[] = {letter, L':', L'\0'};
-        HTREEITEM drive = InsertChildItem(TVI_ROOT, CString(text), kImageDriveFixed, kImageDriveFixed, false, after);
+        HTREEITEM drive = InsertDriveItem(letter, after);
         if (!drive)
             continue;
         after = drive;

@@ -41,10 +41,10 @@ void CFolderTreeCtrl::RaiseCopySizes(HTREEITEM item) const
 }
 
 // An item without a path has no size; the owner's answer is one call.
-std::vector<CString> CFolderTreeCtrl::SizesOf(const std::vector<HTREEITEM>& items) const
+std::vector<FolderSize> CFolderTreeCtrl::SizesOf(const std::vector<HTREEITEM>& items) const
 {
-    std::vector<CString> sizes(items.size());
-    if (!sizesOfRows)
+    std::vector<FolderSize> sizes(items.size());
+    if (!sizesOfFolders)
         return sizes;
     std::vector<std::wstring> paths;
     std::vector<size_t> asked;
@@ -58,8 +58,8 @@ std::vector<CString> CFolderTreeCtrl::SizesOf(const std::vector<HTREEITEM>& item
     if (paths.empty())
         return sizes;
     const std::vector<std::wstring_view> folders(paths.begin(), paths.end());
-    std::vector<CString> answered(folders.size());
-    sizesOfRows(folders, answered);
+    std::vector<FolderSize> answered(folders.size());
+    sizesOfFolders(folders, answered);
     for (size_t at = 0; at < asked.size(); ++at)
         sizes[asked[at]] = std::move(answered[at]);
     return sizes;

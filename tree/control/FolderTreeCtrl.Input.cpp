@@ -189,9 +189,12 @@ void CFolderTreeCtrl::OnItemExpanding(NMHDR* header, LRESULT* result)
     // The ANSI form has action and itemNew.hItem at the same offsets.
     const auto* change = reinterpret_cast<const NMTREEVIEWW*>(header);
     constexpr UINT kActionBits = TVE_EXPAND | TVE_COLLAPSE;
+    const HTREEITEM item = change->itemNew.hItem;
+    // A folder opens in the order the sort gives, before it is drawn.
+    if ((change->action & kActionBits) == TVE_EXPAND && m_sortBySize)
+        PutChildrenInOrder(item);
     if (m_expandingWithoutRelisting)
         return;
-    const HTREEITEM item = change->itemNew.hItem;
     if ((change->action & kActionBits) != TVE_EXPAND) {
         m_listings.TakeOpenLater(item);
         m_listings.SetWantOpen(item, false);
@@ -227,5 +230,13 @@ LRESULT CFolderTreeCtrl::OnListingReady(WPARAM, LPARAM)
         ApplyListing(listing);
     CarryOut(m_startFolders.Advance(Items(), m_listings));
     ShowCursorChange(m_hWnd);
+    return 0;
+}
+
+LRESULT CFolderTreeCtrl::OnSizesChanged(WPARAM, LPARAM)
+{
+    if (m_sortBySize)
+        PutOpenFoldersInOrder();
+    InvalidateRect(m_hWnd, nullptr, TRUE);
     return 0;
 }

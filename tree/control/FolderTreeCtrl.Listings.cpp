@@ -80,8 +80,8 @@ void CFolderTreeCtrl::ApplyListing(const FolderListing& listing)
         ApplyDriveFacts(item, *listing.drive, pending->wantOpen);
         return;
     }
-    if (listing.spaceKnown && Items().Parent(item) == nullptr) {
-        m_driveSpace[item] = DriveSpace{listing.freeBytes, listing.totalBytes};
+    if (listing.spaceKnown && Items().IsDrive(item)) {
+        m_selection.Items().SetDriveSpace(item, DriveSpace{listing.freeBytes, listing.totalBytes});
         InvalidateRect(m_hWnd, nullptr, FALSE);
     }
     const auto [fresh, vanished] = ListingTracker::Plan(m_selection.Items(), listing, pending->dropVanished);
@@ -174,12 +174,12 @@ void ShowCursorChange(HWND window)
 
 void CFolderTreeCtrl::ApplyDriveFacts(HTREEITEM drive, const DriveFacts& facts, bool wantOpen)
 {
-    const wchar_t letter = Items().Text(drive)[0];
+    const wchar_t letter = Items().DriveLetter(drive);
     const CString text = DriveText(letter, facts.label);
     const int image = DriveImage(facts.type, letter);
     SetItem(drive, text, image, image, facts.hasSubfolders ? 1 : 0);
     if (facts.spaceKnown)
-        m_driveSpace[drive] = DriveSpace{facts.freeBytes, facts.totalBytes};
+        m_selection.Items().SetDriveSpace(drive, DriveSpace{facts.freeBytes, facts.totalBytes});
     m_selection.Items().Rename(drive, text);
     // The drive answers: its first level is listed now, and a press made
     // while its facts were on their way still opens it.

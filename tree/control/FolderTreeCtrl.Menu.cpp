@@ -37,9 +37,10 @@ CString MenuText(const wchar_t* text)
     return shown;
 }
 
-// The entries besides the listed folders: the first, Select or Deselect, two
-// separators (counted as whole rows), and a row for the menu's frame.
-constexpr int kOwnRows = 5;
+// The entries besides the listed folders: the first, Select or Deselect,
+// Copy Sizes, Sort by Size, two separators (counted as whole rows), and a
+// row for the menu's frame.
+constexpr int kOwnRows = 7;
 
 // How many entries of listed folders the menu can hold and still fit the
 // work area of the window's monitor, at the window's DPI; the last of them
@@ -112,12 +113,11 @@ void CFolderTreeCtrl::ShowContextMenu(HTREEITEM item, POINT point)
     style.dwStyle = MNS_NOTIFYBYPOS;
     SetMenuInfo(menu.GetSafeHmenu(), &style);
 
-    const CString& text = Items().Text(item);
-    if (Items().Parent(item)) {
-        menu.AppendMenu(MF_STRING, ID_DISPLAY_FOLDER, MenuText(DisplayFolderLabel(VisibleText(text))));
+    if (!Items().IsDrive(item)) {
+        menu.AppendMenu(MF_STRING, ID_DISPLAY_FOLDER, MenuText(DisplayFolderLabel(VisibleText(Items().Text(item)))));
     } else {
         wchar_t label[kShortTextCapacity];
-        FormatBounded(label, kShortTextCapacity, L"Display Disk %lc  ", text.IsEmpty() ? L'?' : text[0]);
+        FormatBounded(label, kShortTextCapacity, L"Display Disk %lc  ", Items().DriveLetter(item));
         menu.AppendMenu(MF_STRING, ID_DISPLAY_FOLDER, label);
     }
     menu.AppendMenu(MF_SEPARATOR);
@@ -126,6 +126,7 @@ void CFolderTreeCtrl::ShowContextMenu(HTREEITEM item, POINT point)
     else
         menu.AppendMenu(MF_STRING, ID_DESELECT_SUBTREE, L"Deselect this folder and all SubFolder");
     menu.AppendMenu(MF_STRING, ID_COPY_SIZES, L"Copy Sizes\tCtrl+Shift+C");
+    menu.AppendMenu(MF_STRING | (m_sortBySize ? MF_CHECKED : MF_UNCHECKED), ID_SORT_BY_SIZE, L"Sort by Size");
     menu.AppendMenu(MF_SEPARATOR);
     if (m_selection.AnyChildBold(item))
         AppendListedFolders(m_selection.CheckedDescendants(item));
@@ -187,6 +188,10 @@ void CFolderTreeCtrl::OnMenuCommand(UINT id)
     HTREEITEM item = GetSelectedItem();
     if (!item)
         return;
+    if (id == ID_SORT_BY_SIZE) {
+        SetSortBySize(!m_sortBySize);
+        return;
+    }
     if (id == ID_COPY_SIZES) {
         RaiseCopySizes(item);
         return;

@@ -6,8 +6,9 @@ HTREEITEM CFolderTreeCtrl::FindOrAddItemForTest(const CString& text, HTREEITEM p
 {
     if (HTREEITEM child = m_selection.Items().FindChild(parent, std::wstring_view(text.GetString(), text.GetLength())))
         return child;
+    // A test names a drive by its letter.
     if (parent == TVI_ROOT)
-        return InsertChildItem(TVI_ROOT, text, kImageDriveFixed, kImageDriveFixed, false);
+        return text.IsEmpty() ? nullptr : InsertDriveItem(text[0], TVI_LAST, text);
     // Room is kept for the backslash that ends the new item's own path.
     PathBuffer parentPath, path;
     if (!GetItemPath(parent, parentPath) ||
@@ -16,15 +17,30 @@ HTREEITEM CFolderTreeCtrl::FindOrAddItemForTest(const CString& text, HTREEITEM p
     return InsertChildItem(parent, text, kImageFolderClosed, kImageFolderOpen, false);
 }
 
+// A new drive shows its letter alone until its label comes.
+HTREEITEM CFolderTreeCtrl::InsertDriveItem(wchar_t letter, HTREEITEM after, const CString& text)
+{
+    const wchar_t plain[] = {letter, L':', L'\0'};
+    const CString shown = text.IsEmpty() ? CString(plain) : text;
+    HTREEITEM item = InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE, VisibleText(shown), kImageDriveFixed,
+                                kImageDriveFixed, 0, TVI_ROOT, after);
+    if (item)
+        m_selection.Items().AddDrive(item, letter, shown, after);
+    return item;
+}
+
 HTREEITEM CFolderTreeCtrl::InsertChildItem(HTREEITEM parent, const CString& text, int image, int selectedImage,
                                            bool hasSubfolders, HTREEITEM after, bool askWhenShown)
 {
-    UINT mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+    // The item carries its place in its listing, by which a sort of its
+    // siblings knows it.
+    UINT mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM;
     if (hasSubfolders || askWhenShown)
         mask |= TVIF_CHILDREN;
     // Asked of the tree when the row is drawn: the probe waits for it.
     const int children = askWhenShown ? I_CHILDRENCALLBACK : hasSubfolders ? 1 : 0;
-    HTREEITEM item = InsertItem(mask, VisibleText(text), image, selectedImage, children, parent, after);
+    const auto listed = static_cast<LPARAM>(Items().NextListedOrder());
+    HTREEITEM item = InsertItem(mask, VisibleText(text), image, selectedImage, children, parent, after, listed);
     if (item)
         m_selection.Items().Add(item, parent, text, after);
     return item;
@@ -34,8 +50,23 @@ void CFolderTreeCtrl::DeleteChildItem(HTREEITEM item)
 {
     m_listings.ForgetBelow(item, m_selection.Items());
     DeleteItem(item);
-    m_driveSpace.erase(item);
     m_selection.Items().Remove(item);
+}
+
+std::vector<HTREEITEM> CFolderTreeCtrl::ExpandedItems() const
+{
+    std::vector<HTREEITEM> expanded;
+    std::vector<HTREEITEM> pending(Items().Children(TVI_ROOT).rbegin(), Items().Children(TVI_ROOT).rend());
+    while (!pending.empty()) {
+        HTREEITEM item = pending.back();
+        pending.pop_back();
+        if (!IsExpanded(*this, item))
+            continue;
+        expanded.push_back(item);
+        const std::vector<HTREEITEM>& children = Items().Children(item);
+        pending.insert(pending.end(), children.rbegin(), children.rend());
+    }
+    return expanded;
 }
 
 void CFolderTreeCtrl::ExpandWithoutRelisting(HTREEITEM item, UINT code)

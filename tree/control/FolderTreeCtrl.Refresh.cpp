@@ -3,27 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-namespace {
-
-// Every item whose children are shown, parents first.
-std::vector<HTREEITEM> ExpandedItems(const CTreeCtrl& tree, const ItemIndex& items)
-{
-    std::vector<HTREEITEM> expanded;
-    std::vector<HTREEITEM> pending(items.Children(TVI_ROOT).rbegin(), items.Children(TVI_ROOT).rend());
-    while (!pending.empty()) {
-        HTREEITEM item = pending.back();
-        pending.pop_back();
-        if (!IsExpanded(tree, item))
-            continue;
-        expanded.push_back(item);
-        const std::vector<HTREEITEM>& children = items.Children(item);
-        pending.insert(pending.end(), children.rbegin(), children.rend());
-    }
-    return expanded;
-}
-
-} // namespace
-
 void CFolderTreeCtrl::Refresh()
 {
     // The owner's sizes are old: the new selection is counted from 0.
@@ -41,8 +20,7 @@ void CFolderTreeCtrl::Refresh()
         const DWORD drives = GetLogicalDrives();
         std::vector<HTREEITEM> gone;
         for (HTREEITEM drive : Items().Children(TVI_ROOT)) {
-            const CString& text = Items().Text(drive);
-            int bit = text.IsEmpty() ? -1 : text[0] - L'A';
+            const int bit = Items().DriveLetter(drive) - L'A';
             if (bit < 0 || bit >= 26 || !(drives & (1u << bit)))
                 gone.push_back(drive);
         }
@@ -60,7 +38,7 @@ void CFolderTreeCtrl::Refresh()
         // F5 is to show: it is joined, and followed by one that starts now.
         // Every drive that answered is listed again too, open or not: its
         // root's listing brings its free space as it is now.
-        std::vector<HTREEITEM> expanded = ExpandedItems(*this, Items());
+        std::vector<HTREEITEM> expanded = ExpandedItems();
         for (HTREEITEM drive : Items().Children(TVI_ROOT)) {
             if (!IsExpanded(*this, drive) && !m_listings.AwaitsDriveFacts(drive))
                 expanded.push_back(drive);

@@ -4,6 +4,7 @@
 #include "framework/Menu.h"
 #include "framework/TreeCtrl.h"
 #include "framework/UniqueHandle.h"
+#include "tree/control/NoteLayout.h"
 #include "tree/control/ScopedFlag.h"
 #include "tree/control/StateBitMarks.h"
 #include "tree/control/TreeImages.h"
@@ -13,7 +14,9 @@
 #include "tree/rules/ListingTracker.h"
 #include "tree/rules/StartFolders.h"
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <unordered_map>
@@ -25,10 +28,14 @@ constexpr UINT ID_SELECT_SUBTREE = 32003;
 constexpr UINT ID_DESELECT_SUBTREE = 32004;
 constexpr UINT ID_DISPLAY_FOLDER = 32005;
 constexpr UINT ID_COPY_SIZES = 32006;
+constexpr UINT ID_SORT_BY_SIZE = 32007;
 
 // An open item with this many children or more is closed while its subtree
 // is marked.
 constexpr size_t kMarksInSightLimit = 64;
+
+// A share bar's width at 96 DPI, scaled for the window's.
+constexpr int kBarWidthAt96Dpi = 40;
 
 // Short texts (drive item text, label, first menu entry) fit in this many
 // characters, terminator included; paths in kPathCapacity.
@@ -44,6 +51,13 @@ constexpr DWORD kFolderTreeStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_HSCROL
 // changes nothing when its folders are the same.
 enum class SelectionCause { Input, Listing };
 
+// What the owner knows of a folder's size: the text its row shows and the
+// bytes it stands for; neither for a folder not measured.
+struct FolderSize {
+    CString text;
+    std::optional<uint64_t> bytes;
+};
+
 // The check-box tree of drives and folders. It owns the window: input, the
 // menu, the items and their images, and the marks in the items' state bits
 // (StateBitMarks); the rules it carries out are window-free (tree/rules/),
@@ -53,7 +67,7 @@ enum class SelectionCause { Input, Listing };
 //
 // Its files call one way, each only those before it: Events, Images,
 // Population (items in the control), Listings, Drives, Selection, then
-// Refresh, StartFolders, Figures and Menu, then Input, whose handlers the
+// Refresh, StartFolders, Figures, Order and Menu, then Input, whose handlers the
 // message map (FolderTreeCtrl.cpp) names. Each section below is one file's
 // (tests/layering/check_control_calls.py holds them to it).
 class CFolderTreeCtrl : public CTreeCtrl {
@@ -73,9 +87,10 @@ public:
     // Copy Sizes (Ctrl+Shift+C, or the menu): the owner copies the figures
     // of the folder at this path and of every folder below it.
     std::function<void(const CString& folder)> onCopySizes;
-    // Asked once a paint, for the ticked rows in view: the size each row
-    // shows after its name (empty: none), one for each path.
-    std::function<void(std::span<const std::wstring_view> folders, std::span<CString> sizes)> sizesOfRows;
+    // Asked once a paint for the ticked rows in view and their parents, and
+    // once a sort for an open folder's children: each folder's size, one
+    // for each path.
+    std::function<void(std::span<const std::wstring_view> folders, std::span<FolderSize> sizes)> sizesOfFolders;
     // Asked as a folder's tooltip is shown: what the owner knows of the
     // folder at that path, and whether its row is ticked.
     std::function<CString(const CString& path, bool ticked)> detailsOfFolder;
@@ -145,6 +160,13 @@ public:
     // name (its size, and a drive's free space); empty when none.
     CString RowNoteText(HTREEITEM item) const;
 
+    // FolderTreeCtrl.Order.cpp: Sort by Size, off at start. While on, the
+    // children of every open folder stand biggest first among the measured,
+    // the others after them in listing order; they follow the sizes each
+    // time the owner says sizes changed, and a folder is sorted as it opens.
+    void SetSortBySize(bool on);
+    bool SortsBySize() const { return m_sortBySize; }
+
     // Read-only views of the marks and the record of items.
     const FolderSelection& Selection() const { return m_selection; }
     bool IsChecked(HTREEITEM item) const { return m_selection.IsChecked(item); }
@@ -162,13 +184,16 @@ private:
     void RaiseCopy() const;
     void RaiseCopySizes(HTREEITEM item) const;
     // The owner's sizes of these items' folders, asked at once.
-    std::vector<CString> SizesOf(const std::vector<HTREEITEM>& items) const;
+    std::vector<FolderSize> SizesOf(const std::vector<HTREEITEM>& items) const;
     CString DetailsOf(HTREEITEM item) const;
 
     // FolderTreeCtrl.Population.cpp.
     const ItemIndex& Items() const { return m_selection.Items(); }
+    HTREEITEM InsertDriveItem(wchar_t letter, HTREEITEM after, const CString& text = {});
     HTREEITEM InsertChildItem(HTREEITEM parent, const CString& text, int image, int selectedImage,
                               bool hasSubfolders, HTREEITEM after = TVI_LAST, bool askWhenShown = false);
+    // Every item whose children are shown, parents first.
+    std::vector<HTREEITEM> ExpandedItems() const;
     // Deletes the item with everything below it, from the control and the record.
     void DeleteChildItem(HTREEITEM item);
     // Expands or collapses an item the tree has just listed, so the
@@ -217,13 +242,23 @@ private:
     // FolderTreeCtrl.Figures.cpp: each row's size after its name (a drive's
     // free space too) and its tooltip.
     void OnCustomDraw(NMHDR* header, LRESULT* result);
-    void DrawNoteAfterLabel(const NMTVCUSTOMDRAW& draw);
-    // What the rows in view show beside their names, asked as a paint begins.
-    void PrepareRowNotes();
+    void DrawRowNote(const NMTVCUSTOMDRAW& draw);
+    void DrawShareBar(HDC dc, const RECT& cell, double share) const;
+    // What the rows in view show beside their names, and where, asked as a
+    // paint begins.
+    void PrepareRowNotes(HDC dc);
     CString DriveNote(HTREEITEM item, CString size) const;
     // Where a row's label ends as drawn: a bold name is measured in bold.
     LONG LabelEnd(HDC dc, HTREEITEM item, const RECT& label) const;
     void OnGetInfoTip(NMHDR* header, LRESULT* result);
+
+    // FolderTreeCtrl.Order.cpp: the order the parent's children are to
+    // stand in, put in place (in the control and the record), and every
+    // open folder put in order with the view kept.
+    std::vector<HTREEITEM> OrderOfChildren(HTREEITEM parent) const;
+    void PutChildrenInOrder(HTREEITEM parent, std::vector<HTREEITEM> order);
+    void PutChildrenInOrder(HTREEITEM parent);
+    void PutOpenFoldersInOrder();
 
     // FolderTreeCtrl.Menu.cpp: the context menu and its commands.
     void OnRButtonDown(UINT flags, POINT point);
@@ -252,6 +287,7 @@ private:
     void OnItemChanging(NMHDR* header, LRESULT* result);
     LRESULT OnToggleItem(WPARAM, LPARAM item);
     LRESULT OnListingReady(WPARAM, LPARAM);
+    LRESULT OnSizesChanged(WPARAM, LPARAM);
 
     TreeImages m_images;
     StateBitMarks m_marks{*this};
@@ -262,19 +298,25 @@ private:
     bool m_expandingWithoutRelisting = false;
     // Set from Shift+F10 until its F10 is released or another key is pressed.
     bool m_swallowF10Release = false;
+    bool m_sortBySize = false;
     StartFolders m_startFolders;
     MissingFoldersNotice m_missingFoldersNotice;
-    // The free space and capacity of the drives that told them.
-    struct DriveSpace {
-        uint64_t freeBytes;
-        uint64_t totalBytes;
+    // The paint under way: each row's note and its place, the font it is
+    // drawn in, the gap between its parts and the bar's width.
+    struct RowNote {
+        HTREEITEM item = nullptr;
+        CString size;
+        // A drive's free space, after its size.
+        CString trailing;
+        // What the bar shows: the share of the parent's size, or of a
+        // drive's capacity in use.
+        std::optional<double> share;
+        NotePlace place;
     };
-    std::unordered_map<HTREEITEM, DriveSpace> m_driveSpace;
-    // The paint under way: each row's note, the font it is drawn in and the
-    // gap after the label.
-    std::vector<std::pair<HTREEITEM, CString>> m_rowNotes;
+    std::vector<RowNote> m_rowNotes;
     HFONT m_noteFont = nullptr;
-    int m_noteGap = 0;
+    LONG m_noteGap = 0;
+    LONG m_barWidth = 0;
     // The control's font made bold, as a marked row's name is drawn, for
     // the control's font it was made from.
     UniqueGdiObject m_boldFont;
@@ -303,3 +345,7 @@ constexpr UINT WM_APP_LISTING_READY = WM_APP + 3;
 
 // Posted to the tree itself to open an item whose children have just come.
 constexpr UINT WM_APP_OPEN_LISTED = WM_APP + 4;
+
+// Posted to the tree by its owner when the sizes it knows changed: the rows
+// are drawn anew, and sorted anew while the sort is on.
+constexpr UINT WM_APP_SIZES_CHANGED = WM_APP + 5;

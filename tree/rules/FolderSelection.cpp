@@ -93,7 +93,7 @@ std::vector<HTREEITEM> FolderSelection::CheckedDescendants(HTREEITEM item) const
     return found;
 }
 
-// The drive letter, a colon and a backslash, then each text from the drive
+// The item's drive letter, a colon and a backslash, then each text from the drive
 // down, each followed by a backslash.
 bool FolderSelection::ItemPath(HTREEITEM item, PathBuffer& path) const
 {
@@ -104,7 +104,7 @@ bool FolderSelection::ItemPath(HTREEITEM item, PathBuffer& path) const
     for (HTREEITEM level = item; level; level = m_items.Parent(level))
         texts.push_back(&m_items.Text(level));
 
-    const CString& drive = *texts.back();
+    const wchar_t drive = m_items.DriveLetter(item);
     size_t length = 0;
     auto append = [&](const wchar_t* part, size_t partLength) {
         if (length + partLength >= kPathCapacity)
@@ -114,7 +114,7 @@ bool FolderSelection::ItemPath(HTREEITEM item, PathBuffer& path) const
         path[length] = L'\0';
         return true;
     };
-    wchar_t root[] = {drive.IsEmpty() ? L'?' : drive[0], L':', L'\\'};
+    wchar_t root[] = {drive ? drive : L'?', L':', L'\\'};
     if (!append(root, 3))
         return false;
     for (auto text = texts.rbegin() + 1; text != texts.rend(); ++text) {

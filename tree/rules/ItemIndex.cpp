@@ -2,13 +2,28 @@
 
 #include <algorithm>
 
+void ItemIndex::AddDrive(HTREEITEM item, wchar_t letter, const CString& text, HTREEITEM after)
+{
+    if (Record* record = Insert(item, TVI_ROOT, text, after))
+        record->drive = letter;
+}
+
 void ItemIndex::Add(HTREEITEM item, HTREEITEM parent, const CString& text, HTREEITEM after)
+{
+    if (parent == TVI_ROOT)
+        return;
+    const wchar_t drive = DriveLetter(parent);
+    if (Record* record = Insert(item, parent, text, after))
+        record->drive = drive;
+}
+
+ItemIndex::Record* ItemIndex::Insert(HTREEITEM item, HTREEITEM parent, const CString& text, HTREEITEM after)
 {
     Record* parentRecord = parent == TVI_ROOT ? &m_root : nullptr;
     if (!parentRecord) {
         auto found = m_records.find(parent);
         if (found == m_records.end())
-            return;
+            return nullptr;
         parentRecord = &found->second;
     }
     std::vector<HTREEITEM>& children = parentRecord->children;
@@ -25,6 +40,8 @@ void ItemIndex::Add(HTREEITEM item, HTREEITEM parent, const CString& text, HTREE
     Record& record = m_records[item];
     record.parent = parent;
     record.text = text;
+    record.listed = m_nextListed++;
+    return &record;
 }
 
 const ItemIndex::Record* ItemIndex::Find(HTREEITEM item) const
@@ -39,6 +56,67 @@ HTREEITEM ItemIndex::Parent(HTREEITEM item) const
 {
     const Record* record = item == TVI_ROOT ? nullptr : Find(item);
     return record && record->parent != TVI_ROOT ? record->parent : nullptr;
+}
+
+bool ItemIndex::IsDrive(HTREEITEM item) const
+{
+    const Record* record = item == TVI_ROOT ? nullptr : Find(item);
+    return record && record->parent == TVI_ROOT;
+}
+
+wchar_t ItemIndex::DriveLetter(HTREEITEM item) const
+{
+    const Record* record = item == TVI_ROOT ? nullptr : Find(item);
+    return record ? record->drive : 0;
+}
+
+HTREEITEM ItemIndex::DriveOfLetter(wchar_t letter) const
+{
+    for (HTREEITEM drive : m_root.children) {
+        if (DriveLetter(drive) == letter)
+            return drive;
+    }
+    return nullptr;
+}
+
+uint64_t ItemIndex::ListedOrder(HTREEITEM item) const
+{
+    const Record* record = item == TVI_ROOT ? nullptr : Find(item);
+    return record ? record->listed : 0;
+}
+
+std::vector<HTREEITEM> ItemIndex::ChildrenAsListed(HTREEITEM parent) const
+{
+    std::vector<HTREEITEM> children = Children(parent);
+    std::sort(children.begin(), children.end(),
+              [this](HTREEITEM a, HTREEITEM b) { return ListedOrder(a) < ListedOrder(b); });
+    return children;
+}
+
+void ItemIndex::Reorder(HTREEITEM parent, std::vector<HTREEITEM> children)
+{
+    Record* record = parent == TVI_ROOT ? &m_root : nullptr;
+    if (!record) {
+        auto found = m_records.find(parent);
+        if (found == m_records.end())
+            return;
+        record = &found->second;
+    }
+    if (children.size() == record->children.size())
+        record->children = std::move(children);
+}
+
+void ItemIndex::SetDriveSpace(HTREEITEM drive, const DriveSpace& space)
+{
+    auto found = m_records.find(drive);
+    if (found != m_records.end() && found->second.parent == TVI_ROOT)
+        found->second.space = space;
+}
+
+std::optional<DriveSpace> ItemIndex::SpaceOf(HTREEITEM drive) const
+{
+    const Record* record = drive == TVI_ROOT ? nullptr : Find(drive);
+    return record ? record->space : std::nullopt;
 }
 
 const CString& ItemIndex::Text(HTREEITEM item) const

@@ -43,8 +43,8 @@ HTREEITEM FindChildNamed(const ItemIndex& items, HTREEITEM parent, std::wstring_
     if (HTREEITEM exact = items.FindChild(parent, name))
         return exact;
     for (HTREEITEM child : items.Children(parent)) {
-        const CString& text = items.Text(child);
-        if (parent == TVI_ROOT ? SameName(CString(text.GetString(), 2), name) : SameName(text, name))
+        const wchar_t root[] = {items.DriveLetter(child), L':', L'\0'};
+        if (parent == TVI_ROOT ? SameName(CString(root), name) : SameName(items.Text(child), name))
             return child;
     }
     return nullptr;

@@ -169,6 +169,7 @@ public:
         UINT id;
         bool separator;
         bool greyed;
+        bool checked;
     };
 
     template <class Fixture>
@@ -212,11 +213,13 @@ private:
             UINT state = GetMenuState(menu, index, MF_BYPOSITION);
             // Only the line that counts the folders left out is greyed.
             const bool greyed = (state & (MF_GRAYED | MF_DISABLED)) != 0;
+            const bool checked = (state & MF_CHECKED) != 0;
             if (!(state & MF_SEPARATOR)) {
-                EXPECT_EQ(state & MF_CHECKED, 0u) << text;
+                // Only the sort's entry carries a check mark, while it is on.
+                EXPECT_TRUE(!checked || std::wstring(text) == L"Sort by Size") << text;
                 EXPECT_EQ(greyed, std::wstring(text).starts_with(L"\u2026 and ")) << text;
             }
-            s_entries.push_back({text, GetMenuItemID(menu, index), (state & MF_SEPARATOR) != 0, greyed});
+            s_entries.push_back({text, GetMenuItemID(menu, index), (state & MF_SEPARATOR) != 0, greyed, checked});
         }
         if (s_keys.empty()) {
             EndMenu();

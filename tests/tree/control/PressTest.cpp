@@ -13,13 +13,13 @@ TEST_F(PressTest, MenuOfADriveOffersItsDiskAndSelect)
     auto entries = MenuReader::Read(this, tree, PartOf(window.Find({L"P:"}), TVHT_ONITEMLABEL));
     EXPECT_EQ(Texts(entries), (std::vector<std::wstring>{L"Display Disk P  ", L"---",
                                                            L"Select this folder and all SubFolder",
-                                                           L"Copy Sizes\tCtrl+Shift+C", L"---",
+                                                           L"Copy Sizes\tCtrl+Shift+C", L"Sort by Size", L"---",
                                                            L"0 Subfolder Selected"}));
-    ASSERT_EQ(entries.size(), 6u);
+    ASSERT_EQ(entries.size(), 7u);
     EXPECT_EQ(entries[0].id, ID_DISPLAY_FOLDER);
     EXPECT_EQ(entries[2].id, ID_SELECT_SUBTREE);
     EXPECT_EQ(entries[3].id, ID_COPY_SIZES);
-    EXPECT_EQ(entries[5].id, 0u);
+    EXPECT_EQ(entries[6].id, 0u);
     EXPECT_EQ(tree.GetSelectedItem(), window.Find({L"P:"}));
 }
 
@@ -33,19 +33,19 @@ TEST_F(PressTest, MenuOfACheckedFolderListsEveryCheckedDescendantDepthFirst)
     std::wstring root = work.Root();
     EXPECT_EQ(Texts(entries),
               (std::vector<std::wstring>{L"Display Folder " + name + L"   ", L"---",
-                                         L"Deselect this folder and all SubFolder", L"Copy Sizes\tCtrl+Shift+C",
+                                         L"Deselect this folder and all SubFolder", L"Copy Sizes\tCtrl+Shift+C", L"Sort by Size",
                                          L"---", root + L"alpha\\",
                                          root + L"alpha\\inner\\", root + L"alpha\\inner\\deep\\",
                                          root + L"alpha\\other\\", root + L"beta\\", root + L"gamma\\"}));
-    ASSERT_EQ(entries.size(), 11u);
+    ASSERT_EQ(entries.size(), 12u);
     EXPECT_EQ(entries[2].id, ID_DESELECT_SUBTREE);
-    EXPECT_EQ(entries[5].id, ID_SUBFOLDER_ENTRY);
+    EXPECT_EQ(entries[6].id, ID_SUBFOLDER_ENTRY);
 
     // A checked folder without subfolders lists none.
     auto beta = MenuReader::Read(this, tree, PartOf(Item({L"beta"}), TVHT_ONITEMLABEL));
     EXPECT_EQ(Texts(beta), (std::vector<std::wstring>{L"Display Folder beta   ", L"---",
                                                         L"Deselect this folder and all SubFolder",
-                                                        L"Copy Sizes\tCtrl+Shift+C", L"---", L"0 Subfolder Selected"}));
+                                                        L"Copy Sizes\tCtrl+Shift+C", L"Sort by Size", L"---", L"0 Subfolder Selected"}));
 }
 
 // More ticked folders than the screen holds rows: the list stops where the
@@ -68,13 +68,13 @@ TEST_F(PressTest, MenuListsWhatFitsTheScreenAndAListedFolderIsShownWhenChosen)
     window.Paint();
 
     auto entries = MenuReader::Read(this, tree, PartOf(many, TVHT_ONITEMLABEL));
-    ASSERT_GT(entries.size(), 7u);
-    const size_t listed = entries.size() - 6;
+    ASSERT_GT(entries.size(), 8u);
+    const size_t listed = entries.size() - 7;
     EXPECT_LT(listed, kTicked);
     for (size_t index = 0; index < listed; ++index) {
         swprintf(subfolder, 32, L"many\\f%03zu\\", index);
-        EXPECT_EQ(entries[5 + index].text, work.Root() + subfolder);
-        EXPECT_EQ(entries[5 + index].id, ID_SUBFOLDER_ENTRY);
+        EXPECT_EQ(entries[6 + index].text, work.Root() + subfolder);
+        EXPECT_EQ(entries[6 + index].id, ID_SUBFOLDER_ENTRY);
     }
     EXPECT_EQ(entries.back().text, L"\u2026 and " + std::to_wstring(kTicked - listed) + L" more");
     EXPECT_TRUE(entries.back().greyed);
@@ -85,8 +85,8 @@ TEST_F(PressTest, MenuListsWhatFitsTheScreenAndAListedFolderIsShownWhenChosen)
     EXPECT_LE(shown.bottom - shown.top, monitor.rcWork.bottom - monitor.rcWork.top);
 
     // Down to the last listed folder (past the first entry, Deselect, Copy
-    // Sizes and the separators), then Return.
-    std::vector<UINT> keys(3 + listed, VK_DOWN);
+    // Sizes, Sort by Size and the separators), then Return.
+    std::vector<UINT> keys(4 + listed, VK_DOWN);
     keys.push_back(VK_RETURN);
     MenuReader::ReadOpenedBy(tree, [&] { Press(WM_RBUTTONDOWN, PartOf(many, TVHT_ONITEMLABEL)); }, keys);
     window.Paint();
@@ -109,12 +109,12 @@ TEST_F(PressTest, MenuListsATickTwoLevelsDownBelowAnUntickedFolder)
     PressBox(Item({L"alpha", L"inner"}));
     ASSERT_FALSE(tree.IsChecked(Item({L"alpha"})));
     auto entries = MenuReader::Read(this, tree, PartOf(workItem, TVHT_ONITEMLABEL));
-    ASSERT_EQ(entries.size(), 7u);
+    ASSERT_EQ(entries.size(), 8u);
     EXPECT_EQ(entries[2].text, L"Select this folder and all SubFolder");
     // inner and the deep folder below it, which the press listed; alpha is
     // bold but not ticked, and is not listed.
-    EXPECT_EQ(entries[5].text, work.Root() + L"alpha\\inner\\");
-    EXPECT_EQ(entries[6].text, work.Root() + L"alpha\\inner\\deep\\");
+    EXPECT_EQ(entries[6].text, work.Root() + L"alpha\\inner\\");
+    EXPECT_EQ(entries[7].text, work.Root() + L"alpha\\inner\\deep\\");
 }
 
 // A name too long for the label's 100 characters is shortened at a whole
@@ -206,8 +206,8 @@ TEST_F(PressTest, KeyboardMenuIsTheCaretItemsMenuAtTheItem)
         tree.SelectItem(workItem);
         auto byKeyboard = MenuReader::ReadOpenedBy(tree, open);
         EXPECT_EQ(Texts(byKeyboard), Texts(byMouse));
-        ASSERT_EQ(byKeyboard.size(), 6u);
-        EXPECT_EQ(byKeyboard[5].text, work.Root() + L"beta\\");
+        ASSERT_EQ(byKeyboard.size(), 7u);
+        EXPECT_EQ(byKeyboard[6].text, work.Root() + L"beta\\");
         EXPECT_EQ(tree.GetSelectedItem(), workItem);
 
         RECT label, frame;
@@ -233,12 +233,12 @@ TEST_F(PressTest, MenuEntriesShowAnAmpersandAsItIs)
     PressBox(named);
     Press(WM_LBUTTONDOWN, PartOf(named, TVHT_ONITEMLABEL));
     auto own = MenuReader::Read(this, tree, PartOf(named, TVHT_ONITEMLABEL));
-    ASSERT_EQ(own.size(), 6u);
+    ASSERT_EQ(own.size(), 7u);
     EXPECT_EQ(ShownText(own[0].text), L"Display Folder A&B   ");
-    EXPECT_EQ(ShownText(own[5].text), work.Root() + L"A&B\\&x\\");
+    EXPECT_EQ(ShownText(own[6].text), work.Root() + L"A&B\\&x\\");
     auto above = MenuReader::Read(this, tree, PartOf(workItem, TVHT_ONITEMLABEL));
-    ASSERT_GE(above.size(), 7u);
-    EXPECT_EQ(ShownText(above[5].text), work.Root() + L"A&B\\");
+    ASSERT_GE(above.size(), 8u);
+    EXPECT_EQ(ShownText(above[6].text), work.Root() + L"A&B\\");
 }
 
 // A folder of many files is probed whole only once its row is shown: its

@@ -45,7 +45,10 @@ public:
     HTREEITEM Add(HTREEITEM parent, const wchar_t* text)
     {
         HTREEITEM item = reinterpret_cast<HTREEITEM>(++m_next);
-        selection.Items().Add(item, parent, CString(text));
+        if (parent == TVI_ROOT)
+            selection.Items().AddDrive(item, text[0], CString(text));
+        else
+            selection.Items().Add(item, parent, CString(text));
         return item;
     }
 

@@ -19,7 +19,10 @@ protected:
     HTREEITEM Add(HTREEITEM parent, const wchar_t* text)
     {
         HTREEITEM item = reinterpret_cast<HTREEITEM>(++next);
-        items.Add(item, parent, CString(text));
+        if (parent == TVI_ROOT)
+            items.AddDrive(item, text[0], CString(text));
+        else
+            items.Add(item, parent, CString(text));
         return item;
     }
     std::vector<std::wstring> Names(const std::vector<const ListedFolder*>& folders) const

@@ -42,7 +42,10 @@ public:
     HTREEITEM Add(HTREEITEM parent, const wchar_t* text)
     {
         HTREEITEM item = reinterpret_cast<HTREEITEM>(++next);
-        items.Add(item, parent, CString(text));
+        if (parent == TVI_ROOT)
+            items.AddDrive(item, text[0], CString(text));
+        else
+            items.Add(item, parent, CString(text));
         return item;
     }
     // The level's listing arrives with these children.
