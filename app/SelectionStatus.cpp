@@ -38,8 +38,8 @@ void SelectionStatus::Follow(CFolderTreeCtrl& tree)
     tree.onRefresh = [this] { m_session.ForgetSizes(); };
     tree.onItemPressed = [this] { Update(); };
     tree.onCopy = [this] { CopySelection(); };
-    tree.onCopySizes = [this](const CString& folder) {
-        CopyTextToClipboard(m_owner, SizesCopyText(m_session.Engine().Store(), folder));
+    tree.onCopySizes = [this](const CString& folder, const CFolderTreeCtrl::ListedChildren& listed, bool bySize) {
+        CopyTextToClipboard(m_owner, SizesCopyText(m_session.Engine().Store(), folder, ChildrenOrder{listed, bySize}));
     };
     tree.sizesOfFolders = [this](std::span<const std::wstring_view> folders, std::span<FolderSize> sizes) {
         SizesOf(folders, sizes);
@@ -81,8 +81,22 @@ void SelectionStatus::SizesOf(std::span<const std::wstring_view> folders, std::s
 CString SelectionStatus::DetailsOf(const CString& path, bool ticked) const
 {
     FolderFigures figures;
-    if (m_session.Engine().FiguresOf(path, figures))
-        return FiguresDetailsText(figures);
+    if (m_session.Engine().FiguresOf(path, figures)) {
+        CString details = FiguresDetailsText(figures);
+        // The share of the folder it lies in, when that one is measured too.
+        std::wstring_view folder(path.GetString(), static_cast<size_t>(path.GetLength()));
+        if (folder.ends_with(L'\\'))
+            folder.remove_suffix(1);
+        FolderFigures parent;
+        const size_t cut = folder.rfind(L'\\');
+        if (cut != std::wstring_view::npos && cut + 1 < folder.size() &&
+            m_session.Engine().FiguresOf(CString(folder.data(), static_cast<int>(cut + 1)), parent) && parent.bytes > 0) {
+            details += L"\n";
+            details += ShareText(figures.bytes, parent.bytes).c_str();
+            details += L" of its folder";
+        }
+        return details;
+    }
     if (ticked && m_session.Engine().IsCounting())
         return kCountingText;
     return {};

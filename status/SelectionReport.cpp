@@ -2,6 +2,8 @@
 
 #include "status/FormatSize.h"
 
+#include <algorithm>
+#include <unordered_map>
 
 namespace {
 
@@ -63,32 +65,71 @@ std::wstring SelectionCopyText(const SelectionSession& session)
     return text;
 }
 
-std::wstring SizesCopyText(const FolderStore& store, const CString& folder)
+std::wstring ShareText(uint64_t part, uint64_t whole)
 {
-    std::wstring text = L"Path\tBytes\tFiles\tFolders\tShare of its folder\r\n";
-    const auto line = [](std::wstring_view path, const FolderFigures& figures, const FolderFigures* parent,
-                         void* context) {
-        std::wstring& out = *static_cast<std::wstring*>(context);
-        out += path;
+    if (whole == 0)
+        return {};
+    const auto tenths =
+        static_cast<uint64_t>(static_cast<double>(part) * 1000.0 / static_cast<double>(whole) + 0.5);
+    return std::to_wstring(tenths / 10) + L"." + std::to_wstring(tenths % 10) + L" %";
+}
+
+namespace {
+
+struct SizesCopy {
+    std::wstring text;
+    const ChildrenOrder* order;
+};
+
+void AppendSizeLine(std::wstring_view path, const FolderFigures& figures, const FolderFigures* parent, void* context)
+{
+    std::wstring& out = static_cast<SizesCopy*>(context)->text;
+    out += path;
+    out += L'\t';
+    out += std::to_wstring(figures.bytes);
+    out += L'\t';
+    if (figures.counted) {
+        out += std::to_wstring(figures.files);
         out += L'\t';
-        out += std::to_wstring(figures.bytes);
+        out += std::to_wstring(figures.folders);
+    } else {
         out += L'\t';
-        if (figures.counted) {
-            out += std::to_wstring(figures.files);
-            out += L'\t';
-            out += std::to_wstring(figures.folders);
-        } else {
-            out += L'\t';
-        }
-        out += L'\t';
-        if (parent && parent->bytes) {
-            // Tenths of a percent, rounded half up.
-            const auto tenths = static_cast<uint64_t>(
-                static_cast<double>(figures.bytes) * 1000.0 / static_cast<double>(parent->bytes) + 0.5);
-            out += std::to_wstring(tenths / 10) + L"." + std::to_wstring(tenths % 10) + L" %";
-        }
-        out += L"\r\n";
+    }
+    out += L'\t';
+    if (parent)
+        out += ShareText(figures.bytes, parent->bytes);
+    out += L"\r\n";
+}
+
+void OrderAsShown(std::wstring_view parentPath, std::span<FolderStore::VisitChild> children, void* context)
+{
+    const ChildrenOrder& order = *static_cast<SizesCopy*>(context)->order;
+    std::unordered_map<std::wstring_view, size_t> shownAt;
+    std::vector<std::wstring> listed;
+    if (order.listed)
+        listed = order.listed(parentPath);
+    for (size_t at = 0; at < listed.size(); ++at)
+        shownAt.emplace(listed[at], at);
+    auto place = [&](const FolderStore::VisitChild& child) {
+        const auto found = shownAt.find(child.name);
+        return found == shownAt.end() ? SIZE_MAX : found->second;
     };
-    store.VisitBelow(std::wstring_view(folder.GetString(), static_cast<size_t>(folder.GetLength())), line, &text);
-    return text;
+    // Stable: the store's order stays among the children the view does not show.
+    std::stable_sort(children.begin(), children.end(),
+                     [&](const FolderStore::VisitChild& a, const FolderStore::VisitChild& b) {
+                         if (order.bySize && a.bytes != b.bytes)
+                             return a.bytes > b.bytes;
+                         return place(a) < place(b);
+                     });
+}
+
+} // namespace
+
+std::wstring SizesCopyText(const FolderStore& store, const CString& folder, const ChildrenOrder& order)
+{
+    SizesCopy context{L"Path\tBytes\tFiles\tFolders\tShare of its folder\r\n", &order};
+    const bool reorders = order.bySize || order.listed;
+    store.VisitBelow(std::wstring_view(folder.GetString(), static_cast<size_t>(folder.GetLength())), AppendSizeLine,
+                     &context, reorders ? OrderAsShown : nullptr);
+    return context.text;
 }

@@ -449,7 +449,7 @@ size_t FolderStore::BytesBesideNames() const
     return m_nodes->Bytes() + m_slots.capacity() * sizeof(uint32_t);
 }
 
-void FolderStore::VisitBelow(std::wstring_view folder, FolderVisit visit, void* context) const
+void FolderStore::VisitBelow(std::wstring_view folder, FolderVisit visit, void* context, ChildOrder order) const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     const uint32_t top = Lookup(folder);
@@ -478,10 +478,20 @@ void FolderStore::VisitBelow(std::wstring_view folder, FolderVisit visit, void* 
     const FolderFigures topFigures = figuresOf(top);
     visit(path, topFigures, nullptr, context);
     std::vector<Open> open;
+    std::vector<VisitChild> children;
     auto pushChildren = [&](uint32_t parent, size_t end) {
         const size_t first = open.size();
-        for (uint32_t child = firstChild[parent]; child != kNone; child = nextSibling[child])
-            open.push_back(Open{child, end});
+        if (order && firstChild[parent] != kNone && nextSibling[firstChild[parent]] != kNone) {
+            children.clear();
+            for (uint32_t child = firstChild[parent]; child != kNone; child = nextSibling[child])
+                children.push_back(VisitChild{m_names->Get((*m_nodes)[child].name), (*m_nodes)[child].bytes, child});
+            order(std::wstring_view(path).substr(0, end), children, context);
+            for (const VisitChild& child : children)
+                open.push_back(Open{child.node, end});
+        } else {
+            for (uint32_t child = firstChild[parent]; child != kNone; child = nextSibling[child])
+                open.push_back(Open{child, end});
+        }
         std::reverse(open.begin() + static_cast<std::ptrdiff_t>(first), open.end());
     };
     pushChildren(top, path.size());

@@ -55,12 +55,20 @@ public:
 
     // Calls visit for folder and each folder below it that has figures,
     // each before the folders below it and siblings in the order they came
-    // in, with its path (ending in a backslash) and its parent's figures
-    // (none for folder itself); all under the lock, so visit must be quick.
-    // A folder without figures is passed over with what lies below it.
+    // in, or in the one order puts them in; with its path (ending in a
+    // backslash) and its parent's figures (none for folder itself). All
+    // under the lock, so visit and order must be quick. A folder without
+    // figures is passed over with what lies below it.
     using FolderVisit = void (*)(std::wstring_view path, const FolderFigures& figures,
                                  const FolderFigures* parent, void* context);
-    void VisitBelow(std::wstring_view folder, FolderVisit visit, void* context) const;
+    struct VisitChild {
+        std::wstring_view name;
+        uint64_t bytes = 0;
+        // The store's own; order keeps it with its child.
+        uint32_t node = 0;
+    };
+    using ChildOrder = void (*)(std::wstring_view parentPath, std::span<VisitChild> children, void* context);
+    void VisitBelow(std::wstring_view folder, FolderVisit visit, void* context, ChildOrder order = nullptr) const;
 
     // Kept unless the walk was let go (the flag is read under the lock, so
     // that nothing a dropped walk finishes outlives the pruning after its

@@ -1,5 +1,6 @@
 #include "tests/status/MeasuredTreeWindow.h"
 
+#include "framework/Dpi.h"
 #include "status/FormatSize.h"
 #include "status/SelectionReport.h"
 #include "tree/control/SpaceText.h"
@@ -94,34 +95,85 @@ public:
         window.Paint();
     }
 
+    // The control's client area as it paints it, into a bitmap of its own,
+    // so another window over it changes nothing.
+    class Printed {
+    public:
+        explicit Printed(CFolderTreeCtrl& tree)
+        {
+            GetClientRect(tree.GetSafeHwnd(), &client);
+            const UniqueScreenDC screen(GetDC(nullptr));
+            m_dc.reset(CreateCompatibleDC(screen.get()));
+            m_bitmap.reset(CreateCompatibleBitmap(screen.get(), client.right, client.bottom));
+            EXPECT_TRUE(m_dc && m_bitmap);
+            m_previous = SelectObject(m_dc.get(), m_bitmap.get());
+            tree.SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(m_dc.get()), PRF_CLIENT | PRF_ERASEBKGND);
+        }
+        ~Printed() { SelectObject(m_dc.get(), m_previous); }
+        COLORREF At(int x, int y) const { return GetPixel(m_dc.get(), x, y); }
+
+        RECT client{};
+
+    private:
+        UniqueMemoryDC m_dc;
+        UniqueGdiObject m_bitmap;
+        HGDIOBJ m_previous = nullptr;
+    };
+
     // Whether anything but the background is drawn in the row right of the
-    // item's label: the size, as the custom draw put it there. The control
-    // paints into a bitmap of its own, so another window over it changes
-    // nothing.
+    // item's label: the size, as the custom draw put it there.
     bool DrawnAfterLabel(HTREEITEM item)
     {
         tree.SendMessage(TVM_ENSUREVISIBLE, 0, reinterpret_cast<LPARAM>(item));
-        RECT label, client;
+        RECT label;
         EXPECT_TRUE(tree.GetItemRect(item, &label, true));
-        GetClientRect(tree.GetSafeHwnd(), &client);
-        UniqueMemoryDC dc;
-        UniqueGdiObject bitmap;
-        {
-            const UniqueScreenDC screen(GetDC(nullptr));
-            dc.reset(CreateCompatibleDC(screen.get()));
-            bitmap.reset(CreateCompatibleBitmap(screen.get(), client.right, client.bottom));
+        const Printed printed(tree);
+        const COLORREF background = printed.At(label.right + 1, (label.top + label.bottom) / 2);
+        for (int x = label.right + 2; x < printed.client.right; ++x) {
+            for (int y = label.top + 1; y < label.bottom - 1; ++y) {
+                if (printed.At(x, y) != background)
+                    return true;
+            }
         }
-        EXPECT_TRUE(dc && bitmap);
-        const HGDIOBJ previous = SelectObject(dc.get(), bitmap.get());
-        tree.SendMessage(WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc.get()), PRF_CLIENT | PRF_ERASEBKGND);
-        const COLORREF background = GetPixel(dc.get(), label.right + 1, (label.top + label.bottom) / 2);
-        bool drawn = false;
-        for (int x = label.right + 2; x < std::min<LONG>(label.right + 120, client.right) && !drawn; ++x) {
-            for (int y = label.top + 1; y < label.bottom - 1 && !drawn; ++y)
-                drawn = GetPixel(dc.get(), x, y) != background;
+        return false;
+    }
+
+    // The last column of the row drawn in anything but the background: where
+    // its size ends. -1 for none.
+    int NoteEnd(const Printed& printed, HTREEITEM item)
+    {
+        RECT label;
+        EXPECT_TRUE(tree.GetItemRect(item, &label, true));
+        const COLORREF background = printed.At(printed.client.right - 1, (label.top + label.bottom) / 2);
+        for (int x = printed.client.right - 1; x > label.right; --x) {
+            for (int y = label.top + 1; y < label.bottom - 1; ++y) {
+                if (printed.At(x, y) != background)
+                    return x;
+            }
         }
-        SelectObject(dc.get(), previous);
-        return drawn;
+        return -1;
+    }
+
+    // How many columns of the row's bar, right of its label, are filled in
+    // the highlight colour.
+    int BarFilled(const Printed& printed, HTREEITEM item)
+    {
+        RECT label;
+        EXPECT_TRUE(tree.GetItemRect(item, &label, true));
+        const int middle = (label.top + label.bottom) / 2;
+        int filled = 0;
+        for (int x = label.right + 1; x < printed.client.right; ++x)
+            filled += printed.At(x, middle) == GetSysColor(COLOR_HIGHLIGHT) ? 1 : 0;
+        return filled;
+    }
+
+    // The items' children in the control's own order, and in the record's.
+    std::vector<HTREEITEM> ControlChildren(HTREEITEM item)
+    {
+        std::vector<HTREEITEM> children;
+        for (HTREEITEM child = tree.GetChildItem(item); child; child = tree.GetNextSiblingItem(child))
+            children.push_back(child);
+        return children;
     }
 
     std::wstring InfoTip(HTREEITEM item)
@@ -296,7 +348,7 @@ TEST_F(FiguresTest, TheTooltipShowsThePathTheSizeAndWhatWasCounted)
     tree.ApplySelectionChange(alpha, true);
     FinishRun();
     EXPECT_EQ(InfoTip(alpha), work.Path(L"alpha\\") + L"\n8.79 KB (9,000 bytes)\n3 files, 3 folders");
-    EXPECT_EQ(InfoTip(Item({L"alpha", L"other"})), work.Path(L"alpha\\other\\") + L"\n0.00 KB (0 bytes)\n0 files, 0 folders");
+    EXPECT_EQ(InfoTip(Item({L"alpha", L"other"})), work.Path(L"alpha\\other\\") + L"\n0.00 KB (0 bytes)\n0 files, 0 folders\n0.0 % of its folder");
 }
 
 // A drive's row shows its free space and capacity as the drive told them.
@@ -355,6 +407,93 @@ TEST_F(FiguresTest, ATickedDriveShowsItsSizeThenItsFreeSpaceAndF5AsksTheSpaceAga
     EXPECT_TRUE(after.ends_with(justBefore) || after.ends_with(justAfter))
         << testing::PrintToString(after) << " against " << testing::PrintToString(justAfter);
     DeleteFileW(work.Path(L"space.bin").c_str());
+}
+
+// Sort by Size, on: the measured children of each open folder biggest
+// first, the unmeasured after them in listing order, in the control as in
+// the record; off: the listing's order. The caret, every mark and what
+// Ctrl+C copies stay as they were across each switch.
+TEST_F(FiguresTest, SortBySizePutsTheMeasuredBiggestFirstAndOffGivesBackTheListingOrder)
+{
+    const HTREEITEM top = Item({});
+    const HTREEITEM alpha = Item({L"alpha"}), beta = Item({L"beta"}), gamma = Item({L"gamma"});
+    const std::vector<HTREEITEM> listed = ControlChildren(top);
+    // gamma 7,000 bytes, beta 24, alpha not measured.
+    tree.ApplySelectionChange(gamma, true);
+    tree.ApplySelectionChange(beta, true);
+    FinishRun();
+    tree.SelectItem(beta);
+    std::vector<HTREEITEM> all = Below(top);
+    auto marksOf = [&](HTREEITEM item) { return (tree.IsChecked(item) ? 1 : 0) + (tree.IsBold(item) ? 2 : 0); };
+    std::vector<int> marks;
+    for (HTREEITEM item : all)
+        marks.push_back(marksOf(item));
+    const std::wstring copied = SelectionCopyText(window.Status().Session());
+
+    auto expectSame = [&](const char* when) {
+        EXPECT_EQ(tree.GetSelectedItem(), beta) << when;
+        for (size_t at = 0; at < all.size(); ++at)
+            EXPECT_EQ(marksOf(all[at]), marks[at]) << when << ", item " << at;
+        EXPECT_EQ(SelectionCopyText(window.Status().Session()), copied) << when;
+        EXPECT_EQ(ControlChildren(top), tree.Selection().Items().Children(top)) << when;
+    };
+    tree.SetSortBySize(true);
+    EXPECT_EQ(ControlChildren(top), (std::vector<HTREEITEM>{gamma, beta, alpha}));
+    expectSame("with the sort on");
+    tree.SetSortBySize(false);
+    EXPECT_EQ(ControlChildren(top), listed);
+    expectSame("with the sort off");
+}
+
+// While the sort is on, sizes that arrive put the rows in order as the
+// owner tells of them, and a folder opened later opens sorted.
+TEST_F(FiguresTest, WithTheSortOnArrivingSizesAndOpeningFoldersFollowIt)
+{
+    const HTREEITEM top = Item({});
+    const HTREEITEM alpha = Item({L"alpha"});
+    tree.Expand(alpha, TVE_COLLAPSE);
+    work.File(L"alpha\\other\\big.bin", 20000);
+    tree.SetSortBySize(true);
+    tree.ApplySelectionChange(top, true);
+    FinishRun();
+    PumpMessages();
+    EXPECT_EQ(ControlChildren(top), (std::vector<HTREEITEM>{alpha, Item({L"gamma"}), Item({L"beta"})}));
+    // Opened by a key, as the control tells of no expansion after the first.
+    tree.SelectItem(alpha);
+    tree.SendMessage(WM_KEYDOWN, VK_RIGHT, 0);
+    ASSERT_TRUE(IsExpanded(tree, alpha));
+    EXPECT_EQ(ControlChildren(alpha), (std::vector<HTREEITEM>{Item({L"alpha", L"other"}), Item({L"alpha", L"inner"})}));
+}
+
+// Each measured row whose parent is measured shows a bar of its share of
+// the parent, and every size ends at one x whatever the name's depth and
+// length.
+TEST_F(FiguresTest, BarsShowEachFoldersShareAndTheSizesEndAtOneX)
+{
+    // A size wider than the others: "104.49 KB".
+    work.File(L"gamma\\more.bin", 100000);
+    const HTREEITEM top = Item({});
+    tree.ApplySelectionChange(top, true);
+    FinishRun();
+    tree.SelectItem(nullptr);
+    tree.EnsureVisible(Item({L"gamma"}));
+    tree.SelectSetFirstVisible(top);
+    window.Paint();
+    const Printed printed(tree);
+    const HTREEITEM alpha = Item({L"alpha"}), gamma = Item({L"gamma"}), inner = Item({L"alpha", L"inner"});
+    // The bar's inside is its width less a pixel of frame each side.
+    const double inside = ScaleForDpi(kBarWidthAt96Dpi, DpiOfWindow(tree.GetSafeHwnd())) - 2.0;
+    struct Share {
+        HTREEITEM item;
+        double share;
+    };
+    for (const Share& row : {Share{alpha, 9000.0 / 116024}, Share{gamma, 107000.0 / 116024}, Share{inner, 8000.0 / 9000}})
+        EXPECT_NEAR(BarFilled(printed, row.item), inside * row.share, 1.0);
+    const int end = NoteEnd(printed, alpha);
+    EXPECT_GT(end, 0);
+    for (HTREEITEM item : {gamma, inner, Item({L"alpha", L"inner", L"deep"}), Item({L"beta"})})
+        EXPECT_NEAR(NoteEnd(printed, item), end, 1);
+    EXPECT_TRUE(InfoTip(inner).ends_with(L"\n88.9 % of its folder")) << testing::PrintToString(InfoTip(inner));
 }
 
 } // namespace

@@ -245,4 +245,37 @@ TEST(SelectionReport, CopySizesCopiesTheFolderAndEachMeasuredFolderBelowItParent
     EXPECT_EQ(SizesCopyText(store, CString(L"C:\\x\\")), L"Path\tBytes\tFiles\tFolders\tShare of its folder\r\n");
 }
 
+// Copy Sizes in the view's order: the children the view shows as it lists
+// them, then the others as the store holds them; sorted by size, all of
+// them biggest first, equal sizes in the view's order.
+TEST(SelectionReport, CopySizesFollowsTheViewsOrderAndItsSort)
+{
+    const std::atomic<bool> goOn{false};
+    FolderStore store;
+    const std::vector<std::wstring> topmost{L"C:\\t\\"};
+    store.KeepOnlyBelow(topmost);
+    for (const auto& [name, bytes] : std::vector<std::pair<std::wstring, uint64_t>>{
+             {L"a", 10}, {L"b", 30}, {L"c", 20}, {L"d", 30}, {L"e", 5}})
+        store.Keep(L"C:\\t\\" + name + L"\\", FolderFigures{bytes, 0, 0}, goOn);
+    store.Keep(L"C:\\t\\", FolderFigures{95, 0, 5}, goOn);
+    auto order = [&](bool bySize) {
+        ChildrenOrder view;
+        view.bySize = bySize;
+        // The view shows d, c and b, listed in that order; a and e it does not show.
+        view.listed = [](std::wstring_view folder) {
+            return folder == L"C:\\t\\" ? std::vector<std::wstring>{L"d", L"c", L"b"} : std::vector<std::wstring>{};
+        };
+        std::wstring names;
+        const std::wstring text = SizesCopyText(store, CString(L"C:\\t\\"), view);
+        // Each line after the folder's own names a child.
+        for (size_t at = text.find(L"\r\nC:\\t\\", 1); at != std::wstring::npos; at = text.find(L"\r\nC:\\t\\", at + 1)) {
+            if (text[at + 7] != L'\t')
+                names += text[at + 7];
+        }
+        return names;
+    };
+    EXPECT_EQ(order(false), L"dcbae");
+    EXPECT_EQ(order(true), L"dbcae");
+}
+
 } // namespace

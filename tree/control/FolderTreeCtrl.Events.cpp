@@ -1,5 +1,7 @@
 #include "tree/control/FolderTreeCtrl.h"
 
+#include <algorithm>
+
 // The events go out here, each only when its owner set it; nothing here
 // calls the rest of the control, so a handler may call it freely.
 
@@ -36,8 +38,33 @@ void CFolderTreeCtrl::RaiseCopy() const
 void CFolderTreeCtrl::RaiseCopySizes(HTREEITEM item) const
 {
     PathBuffer path;
-    if (onCopySizes && item && m_selection.ItemPath(item, path))
-        onCopySizes(CString(path));
+    if (!onCopySizes || !item || !m_selection.ItemPath(item, path))
+        return;
+    const ListedChildren listed = [this](std::wstring_view folder) {
+        std::vector<std::wstring> names;
+        if (HTREEITEM shown = ItemOfPath(folder)) {
+            for (HTREEITEM child : Items().ChildrenAsListed(shown)) {
+                const CString& text = Items().Text(child);
+                names.emplace_back(text.GetString(), static_cast<size_t>(text.GetLength()));
+            }
+        }
+        return names;
+    };
+    onCopySizes(CString(path), listed, m_sortBySize);
+}
+
+// "X:\", then one name after another, each ending in a backslash or not.
+HTREEITEM CFolderTreeCtrl::ItemOfPath(std::wstring_view folder) const
+{
+    if (folder.size() < 3 || folder[1] != L':' || folder[2] != L'\\')
+        return nullptr;
+    HTREEITEM item = Items().DriveOfLetter(folder[0]);
+    for (size_t at = 3; item && at < folder.size();) {
+        const size_t end = std::min(folder.find(L'\\', at), folder.size());
+        item = Items().FindChild(item, folder.substr(at, end - at));
+        at = end + 1;
+    }
+    return item;
 }
 
 // An item without a path has no size; the owner's answer is one call.

@@ -30,6 +30,17 @@ int CALLBACK CompareByRank(LPARAM first, LPARAM second, LPARAM ranks)
 
 } // namespace
 
+// The control tells of an expansion it is asked for only the first time an
+// item opens: the sort comes first here, so a folder opens sorted however
+// often it opened before.
+void CFolderTreeCtrl::ExpandWithoutRelisting(HTREEITEM item, UINT code)
+{
+    if (m_sortBySize && (code & (TVE_EXPAND | TVE_COLLAPSE)) == TVE_EXPAND)
+        PutChildrenInOrder(item);
+    const ScopedFlag expanding(m_expandingWithoutRelisting);
+    Expand(item, code);
+}
+
 void CFolderTreeCtrl::SetSortBySize(bool on)
 {
     if (m_sortBySize == on)

@@ -69,12 +69,6 @@ std::vector<HTREEITEM> CFolderTreeCtrl::ExpandedItems() const
     return expanded;
 }
 
-void CFolderTreeCtrl::ExpandWithoutRelisting(HTREEITEM item, UINT code)
-{
-    const ScopedFlag expanding(m_expandingWithoutRelisting);
-    Expand(item, code);
-}
-
 CFolderTreeCtrl::RedrawPause::RedrawPause(CFolderTreeCtrl& tree) : m_tree(tree)
 {
     if (m_tree.m_redrawPauses++ == 0)

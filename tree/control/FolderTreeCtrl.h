@@ -66,8 +66,8 @@ struct FolderSize {
 // through the events below.
 //
 // Its files call one way, each only those before it: Events, Images,
-// Population (items in the control), Listings, Drives, Selection, then
-// Refresh, StartFolders, Figures, Order and Menu, then Input, whose handlers the
+// Population (items in the control), Order, Listings, Drives, Selection,
+// then Refresh, StartFolders, Figures and Menu, then Input, whose handlers the
 // message map (FolderTreeCtrl.cpp) names. Each section below is one file's
 // (tests/layering/check_control_calls.py holds them to it).
 class CFolderTreeCtrl : public CTreeCtrl {
@@ -85,8 +85,12 @@ public:
     // Ctrl+C: the owner copies the selection.
     std::function<void()> onCopy;
     // Copy Sizes (Ctrl+Shift+C, or the menu): the owner copies the figures
-    // of the folder at this path and of every folder below it.
-    std::function<void(const CString& folder)> onCopySizes;
+    // of the folder at this path and of every folder below it, in the
+    // tree's order: listed gives the names of a folder's children that the
+    // tree shows, in their listing's order (none for a folder it does not
+    // show), and bySize says whether the sort is on.
+    using ListedChildren = std::function<std::vector<std::wstring>(std::wstring_view folder)>;
+    std::function<void(const CString& folder, const ListedChildren& listed, bool bySize)> onCopySizes;
     // Asked once a paint for the ticked rows in view and their parents, and
     // once a sort for an open folder's children: each folder's size, one
     // for each path.
@@ -114,6 +118,13 @@ public:
     // (a drive's item below the root); null when its path would not fit.
     HTREEITEM FindOrAddItemForTest(const CString& text, HTREEITEM parent);
     bool GetItemPath(HTREEITEM item, PathBuffer& path) const { return m_selection.ItemPath(item, path); }
+
+    // FolderTreeCtrl.Order.cpp: Sort by Size, off at start. While on, the
+    // children of every open folder stand biggest first among the measured,
+    // the others after them in listing order; they follow the sizes each
+    // time the owner says sizes changed, and a folder is sorted as it opens.
+    void SetSortBySize(bool on);
+    bool SortsBySize() const { return m_sortBySize; }
 
     // FolderTreeCtrl.Listings.cpp: listings on the listing threads.
     // Lists the item's folder (unless a listing of it is on its way
@@ -160,13 +171,6 @@ public:
     // name (its size, and a drive's free space); empty when none.
     CString RowNoteText(HTREEITEM item) const;
 
-    // FolderTreeCtrl.Order.cpp: Sort by Size, off at start. While on, the
-    // children of every open folder stand biggest first among the measured,
-    // the others after them in listing order; they follow the sizes each
-    // time the owner says sizes changed, and a folder is sorted as it opens.
-    void SetSortBySize(bool on);
-    bool SortsBySize() const { return m_sortBySize; }
-
     // Read-only views of the marks and the record of items.
     const FolderSelection& Selection() const { return m_selection; }
     bool IsChecked(HTREEITEM item) const { return m_selection.IsChecked(item); }
@@ -185,6 +189,8 @@ private:
     void RaiseCopySizes(HTREEITEM item) const;
     // The owner's sizes of these items' folders, asked at once.
     std::vector<FolderSize> SizesOf(const std::vector<HTREEITEM>& items) const;
+    // The item of a folder's path, or null when the tree does not show it.
+    HTREEITEM ItemOfPath(std::wstring_view folder) const;
     CString DetailsOf(HTREEITEM item) const;
 
     // FolderTreeCtrl.Population.cpp.
@@ -196,9 +202,6 @@ private:
     std::vector<HTREEITEM> ExpandedItems() const;
     // Deletes the item with everything below it, from the control and the record.
     void DeleteChildItem(HTREEITEM item);
-    // Expands or collapses an item the tree has just listed, so the
-    // expansion's notification does not list it again.
-    void ExpandWithoutRelisting(HTREEITEM item, UINT code);
     // Redrawing off while it lives; scopes nest, and the last one to end
     // turns it back on and repaints.
     class RedrawPause {
@@ -211,6 +214,17 @@ private:
     private:
         CFolderTreeCtrl& m_tree;
     };
+
+    // FolderTreeCtrl.Order.cpp. Expands or collapses an item the tree has
+    // just listed, so the expansion's notification does not list it again.
+    void ExpandWithoutRelisting(HTREEITEM item, UINT code);
+    // The order the parent's children are to
+    // stand in, put in place (in the control and the record), and every
+    // open folder put in order with the view kept.
+    std::vector<HTREEITEM> OrderOfChildren(HTREEITEM parent) const;
+    void PutChildrenInOrder(HTREEITEM parent, std::vector<HTREEITEM> order);
+    void PutChildrenInOrder(HTREEITEM parent);
+    void PutOpenFoldersInOrder();
 
     // FolderTreeCtrl.Listings.cpp. ListChildren asks for a listing (or
     // joins the one on its way; dropVanished: children it no longer holds
@@ -251,14 +265,6 @@ private:
     // Where a row's label ends as drawn: a bold name is measured in bold.
     LONG LabelEnd(HDC dc, HTREEITEM item, const RECT& label) const;
     void OnGetInfoTip(NMHDR* header, LRESULT* result);
-
-    // FolderTreeCtrl.Order.cpp: the order the parent's children are to
-    // stand in, put in place (in the control and the record), and every
-    // open folder put in order with the view kept.
-    std::vector<HTREEITEM> OrderOfChildren(HTREEITEM parent) const;
-    void PutChildrenInOrder(HTREEITEM parent, std::vector<HTREEITEM> order);
-    void PutChildrenInOrder(HTREEITEM parent);
-    void PutOpenFoldersInOrder();
 
     // FolderTreeCtrl.Menu.cpp: the context menu and its commands.
     void OnRButtonDown(UINT flags, POINT point);
