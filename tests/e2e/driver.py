@@ -256,6 +256,12 @@ def clipboard_lines():
     return result.stdout.decode("utf-8", "replace").replace("\r\n", "\n").split("\n")
 
 
+def clear_clipboard():
+    """Empties the X clipboard, so that what a copy puts there next is read,
+    not what an earlier one left."""
+    subprocess.run(["xclip", "-selection", "clipboard", "-i"], env=ENV, input=b"", check=True, timeout=10)
+
+
 def windows_path(path):
     """The folder path the program gives the item at path (texts from the
     top): the drive's letter, then each name, ending in a backslash."""

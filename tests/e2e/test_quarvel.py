@@ -449,6 +449,53 @@ class Figures(QuarvelWindow):
         self.assertEqual(driver.clipboard_lines(), expected)
 
 
+    def toggle_sort(self):
+        """Sort by Size, from the caret folder's menu by its keys: past the
+        first entry, Deselect and Copy Sizes."""
+        xdotool("key", "shift+F10")
+        self.await_menu()
+        xdotool("key", "Down", "Down", "Down", "Down", "Return")
+
+    def test_sort_by_size_puts_measured_folders_biggest_first_and_off_gives_back_the_listing_order(self):
+        self.expand("K: [Data]")
+        drive = ("K: [Data]",)
+        listed = [entry["text"] for entry in self.children(*drive)]
+        self.assertEqual(sorted(listed), ["Big", "Docs", "Media"])
+        fixture = driver.E2E_FIXTURE / "k"
+        sizes = {name: reckon(fixture / name) for name in listed}
+        # Two of the three measured, chosen so that the sort moves a row.
+        for ticked in (("Docs", "Media"), ("Docs", "Big"), ("Media", "Big")):
+            untouched = next(name for name in listed if name not in ticked)
+            expected = sorted(ticked, key=lambda name: -sizes[name]) + [untouched]
+            if expected != listed:
+                break
+        for name in ticked:
+            click(self.box(*drive, name)["box"])
+        final = f"2 selected folder(s)   {driver.format_size(sum(sizes[name] for name in ticked))}"
+        self.assertTrue(settled_status(final, timeout=60), status())
+        caret = ticked[-1]
+        xdotool("key", "ctrl+c")
+        copied = wait_for(lambda: driver.clipboard_lines() and driver.clipboard_lines()[-1:] == [final]
+                          and driver.clipboard_lines(), timeout=10)
+        marks = {entry["text"]: entry["state"] & 0xF000 for entry in self.children(*drive)}
+
+        def shown():
+            return [entry["text"] for entry in self.children(*drive)]
+
+        for turned, order in (("on", expected), ("off", listed)):
+            with self.subTest(sort=turned):
+                self.toggle_sort()
+                self.assertEqual(wait_for(lambda: shown() == order and shown(), timeout=10), order)
+                now = {entry["text"]: entry for entry in self.children(*drive)}
+                self.assertTrue(now[caret]["state"] & 0x2, f"the caret left {caret}")
+                self.assertEqual({name: entry["state"] & 0xF000 for name, entry in now.items()}, marks)
+                self.assertEqual(status(), final)
+                driver.clear_clipboard()
+                xdotool("key", "ctrl+c")
+                self.assertEqual(wait_for(lambda: driver.clipboard_lines() == copied, timeout=10) and copied,
+                                 driver.clipboard_lines())
+
+
 class PendingListing(QuarvelWindow):
     """L:\\Many holds 20,000 folders side by side: its listing, a probe of
     each, takes seconds under Wine, and the window must not wait for it.
