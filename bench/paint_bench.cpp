@@ -1,6 +1,7 @@
 // Times a paint of the tree's rows in view (some 40) with W:\paint's 2,000
-// subfolders ticked and measured, every row showing its size, against the
-// same paint with no sizes asked, both in this run.
+// subfolders ticked and measured, every row showing its size in the column
+// and its share bar, against the same paint with no sizes asked, both in
+// this run.
 #include "app/SelectionStatus.h"
 #include "bench/BenchTiming.h"
 #include "bench/BenchWindow.h"
@@ -53,7 +54,7 @@ int wmain()
     window.tree.sizesOfFolders = nullptr;
     const double without = MedianPaintMs(window.tree);
     window.tree.sizesOfFolders = sizes;
-    std::printf("paint of %u rows, %zu folders ticked and measured: %.3f ms with every row's size (goal: 2 ms at "
+    std::printf("paint of %u rows, %zu folders ticked and measured: %.3f ms with every row's size, share bar and the column (goal: 2 ms at "
                 "most), %.3f ms with none asked, %.2fx\n",
                 rows, measured, withSizes, without, without > 0 ? withSizes / without : 0.0);
     return 0;

@@ -95,7 +95,7 @@ void CFolderTreeCtrl::PutChildrenInOrder(HTREEITEM parent)
 void CFolderTreeCtrl::PutOpenFoldersInOrder()
 {
     std::vector<std::pair<HTREEITEM, std::vector<HTREEITEM>>> changes;
-    for (HTREEITEM parent : ExpandedItems()) {
+    for (HTREEITEM parent : ExpandedItems(true)) {
         std::vector<HTREEITEM> order = OrderOfChildren(parent);
         if (order != Items().Children(parent))
             changes.emplace_back(parent, std::move(order));

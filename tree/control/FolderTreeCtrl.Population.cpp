@@ -53,17 +53,20 @@ void CFolderTreeCtrl::DeleteChildItem(HTREEITEM item)
     m_selection.Items().Remove(item);
 }
 
-std::vector<HTREEITEM> CFolderTreeCtrl::ExpandedItems() const
+std::vector<HTREEITEM> CFolderTreeCtrl::ExpandedItems(bool siblingsBelowOnly) const
 {
     std::vector<HTREEITEM> expanded;
     std::vector<HTREEITEM> pending(Items().Children(TVI_ROOT).rbegin(), Items().Children(TVI_ROOT).rend());
     while (!pending.empty()) {
         HTREEITEM item = pending.back();
         pending.pop_back();
-        if (!IsExpanded(*this, item))
-            continue;
-        expanded.push_back(item);
         const std::vector<HTREEITEM>& children = Items().Children(item);
+        // Each question names an item, which costs Wine's control a search:
+        // an item without children is not asked when only siblings count.
+        if ((siblingsBelowOnly && children.empty()) || !IsExpanded(*this, item))
+            continue;
+        if (!siblingsBelowOnly || children.size() >= 2)
+            expanded.push_back(item);
         pending.insert(pending.end(), children.rbegin(), children.rend());
     }
     return expanded;

@@ -198,8 +198,9 @@ private:
     HTREEITEM InsertDriveItem(wchar_t letter, HTREEITEM after, const CString& text = {});
     HTREEITEM InsertChildItem(HTREEITEM parent, const CString& text, int image, int selectedImage,
                               bool hasSubfolders, HTREEITEM after = TVI_LAST, bool askWhenShown = false);
-    // Every item whose children are shown, parents first.
-    std::vector<HTREEITEM> ExpandedItems() const;
+    // Every item whose children are shown, parents first; or only those
+    // with two children or more.
+    std::vector<HTREEITEM> ExpandedItems(bool siblingsBelowOnly = false) const;
     // Deletes the item with everything below it, from the control and the record.
     void DeleteChildItem(HTREEITEM item);
     // Redrawing off while it lives; scopes nest, and the last one to end

@@ -1,6 +1,7 @@
 #include "tree/rules/ItemIndex.h"
 
 #include <algorithm>
+#include <utility>
 
 void ItemIndex::AddDrive(HTREEITEM item, wchar_t letter, const CString& text, HTREEITEM after)
 {
@@ -85,12 +86,20 @@ uint64_t ItemIndex::ListedOrder(HTREEITEM item) const
     return record ? record->listed : 0;
 }
 
+// One look-up a child, then a sort of the pairs.
 std::vector<HTREEITEM> ItemIndex::ChildrenAsListed(HTREEITEM parent) const
 {
-    std::vector<HTREEITEM> children = Children(parent);
-    std::sort(children.begin(), children.end(),
-              [this](HTREEITEM a, HTREEITEM b) { return ListedOrder(a) < ListedOrder(b); });
-    return children;
+    const std::vector<HTREEITEM>& children = Children(parent);
+    std::vector<std::pair<uint64_t, HTREEITEM>> listed;
+    listed.reserve(children.size());
+    for (HTREEITEM child : children)
+        listed.emplace_back(ListedOrder(child), child);
+    std::sort(listed.begin(), listed.end());
+    std::vector<HTREEITEM> ordered;
+    ordered.reserve(listed.size());
+    for (const auto& [order, child] : listed)
+        ordered.push_back(child);
+    return ordered;
 }
 
 void ItemIndex::Reorder(HTREEITEM parent, std::vector<HTREEITEM> children)
