@@ -496,4 +496,49 @@ TEST_F(FiguresTest, BarsShowEachFoldersShareAndTheSizesEndAtOneX)
     EXPECT_TRUE(InfoTip(inner).ends_with(L"\n88.9 % of its folder")) << testing::PrintToString(InfoTip(inner));
 }
 
+// Copy Sizes from the menu of the caret folder: every folder at or below
+// it, in the tree's order, sorted while the sort is on; each line's bytes
+// those of a platform walk of its folder.
+TEST_F(FiguresTest, CopySizesCopiesEachFolderWithItsPlatformFigureInTheTreesOrder)
+{
+    const HTREEITEM top = Item({});
+    tree.ApplySelectionChange(top, true);
+    FinishRun();
+    tree.SelectItem(top);
+    auto copied = [&] {
+        tree.SendMessage(WM_COMMAND, ID_COPY_SIZES, 0);
+        std::wstring text;
+        if (OpenClipboard(tree.GetSafeHwnd())) {
+            if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+                text = static_cast<const wchar_t*>(GlobalLock(data));
+                GlobalUnlock(data);
+            }
+            CloseClipboard();
+        }
+        std::vector<std::pair<std::wstring, uint64_t>> lines;
+        for (size_t at = text.find(L"\r\n"); at != std::wstring::npos && at + 2 < text.size();) {
+            const size_t end = text.find(L"\r\n", at + 2);
+            const std::wstring line = text.substr(at + 2, end - at - 2);
+            const size_t tab = line.find(L'\t');
+            lines.emplace_back(line.substr(0, tab), std::stoull(line.substr(tab + 1)));
+            at = end;
+        }
+        return lines;
+    };
+    for (const bool sorted : {false, true}) {
+        tree.SetSortBySize(sorted);
+        std::vector<HTREEITEM> shown{top};
+        for (HTREEITEM item : Below(top))
+            shown.push_back(item);
+        const auto lines = copied();
+        ASSERT_EQ(lines.size(), shown.size()) << (sorted ? "sorted" : "as listed");
+        for (size_t at = 0; at < shown.size(); ++at) {
+            PathBuffer path;
+            ASSERT_TRUE(tree.GetItemPath(shown[at], path));
+            EXPECT_EQ(lines[at].first, std::wstring(path)) << (sorted ? "sorted" : "as listed") << ", line " << at;
+            EXPECT_EQ(lines[at].second, PlatformWalk(path)) << testing::PrintToString(std::wstring(path));
+        }
+    }
+}
+
 } // namespace
