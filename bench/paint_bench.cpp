@@ -2,9 +2,8 @@
 // subfolders ticked and measured, every row showing its size in the column
 // and its share bar, against the same paint with no sizes asked, both in
 // this run.
-#include "app/SelectionStatus.h"
 #include "bench/BenchTiming.h"
-#include "bench/BenchWindow.h"
+#include "bench/MeasuredBenchWindow.h"
 
 #include <cstdio>
 #include <vector>
@@ -29,12 +28,8 @@ double MedianPaintMs(CFolderTreeCtrl& tree)
 
 int wmain()
 {
-    BenchWindow window;
-    SetWindowPos(window.frame, nullptr, 0, 0, 400, 700, SWP_NOMOVE | SWP_NOZORDER);
-    SetWindowPos(window.tree.GetSafeHwnd(), nullptr, 0, 0, 380, 660, SWP_NOMOVE | SWP_NOZORDER);
-    SelectionStatus status;
-    status.Attach(window.frame, nullptr);
-    status.Follow(window.tree);
+    MeasuredBenchWindow window;
+    SelectionStatus& status = window.status;
     HTREEITEM folder = OpenDriveFolder(window, L"W:", L"paint");
     if (!folder) {
         std::printf("W:\\paint is missing\n");

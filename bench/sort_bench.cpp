@@ -1,11 +1,10 @@
 // Times Sort by Size on a folder of 10,000 measured subfolders (W:\sort),
 // open in the tree: the time the window is held by turning the sort on
 // (every row moves), by turning it off, and by a refresh that moves nothing,
-// against the control's own collapse and expand of the same folder, all in
-// this run.
-#include "app/SelectionStatus.h"
+// against the repaint each of them ends with and the control's own collapse
+// and expand of the same folder, all in this run.
 #include "bench/BenchTiming.h"
-#include "bench/BenchWindow.h"
+#include "bench/MeasuredBenchWindow.h"
 
 #include <cstdio>
 #include <functional>
@@ -28,12 +27,8 @@ double HeldMs(CFolderTreeCtrl& tree, const std::function<void()>& step)
 
 int wmain()
 {
-    BenchWindow window;
-    SetWindowPos(window.frame, nullptr, 0, 0, 400, 700, SWP_NOMOVE | SWP_NOZORDER);
-    SetWindowPos(window.tree.GetSafeHwnd(), nullptr, 0, 0, 380, 660, SWP_NOMOVE | SWP_NOZORDER);
-    SelectionStatus status;
-    status.Attach(window.frame, nullptr);
-    status.Follow(window.tree);
+    MeasuredBenchWindow window;
+    SelectionStatus& status = window.status;
     CFolderTreeCtrl& tree = window.tree;
     HTREEITEM folder = OpenDriveFolder(window, L"W:", L"sort");
     if (!folder) {
@@ -54,11 +49,12 @@ int wmain()
     tree.SelectItem(tree.Selection().Items().Children(folder)[children / 2]);
     UpdateWindow(tree.GetSafeHwnd());
 
-    std::vector<double> on, off, still, relaid;
+    std::vector<double> on, off, still, relaid, repainted;
     for (int round = 0; round < kRounds; ++round) {
         on.push_back(HeldMs(tree, [&] { tree.SetSortBySize(true); }));
         still.push_back(HeldMs(tree, [&] { tree.SendMessage(WM_APP_SIZES_CHANGED, 0, 0); }));
         off.push_back(HeldMs(tree, [&] { tree.SetSortBySize(false); }));
+        repainted.push_back(HeldMs(tree, [&] { InvalidateRect(tree.GetSafeHwnd(), nullptr, TRUE); }));
         relaid.push_back(HeldMs(tree, [&] {
             tree.Expand(folder, TVE_COLLAPSE);
             tree.Expand(folder, TVE_EXPAND);
@@ -66,9 +62,10 @@ int wmain()
     }
     const double baseline = Median(relaid);
     std::printf("sort of %zu measured children: %.1f ms to sort them (goal: 50 ms at most), %.1f ms back to the "
-                "listing order, %.2f ms for a refresh that moves nothing; the control's collapse and expand of the "
-                "folder: %.1f ms; sort / collapse and expand: %.2fx\n",
-                children, Median(on), Median(off), Median(still), baseline,
+                "listing order, %.2f ms for a refresh that moves nothing, %.2f ms for the repaint alone that each of "
+                "them ends with; the control's collapse and expand of the folder: %.1f ms; sort / collapse and "
+                "expand: %.2fx\n",
+                children, Median(on), Median(off), Median(still), Median(repainted), baseline,
                 baseline > 0 ? Median(on) / baseline : 0.0);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 // What the rows show beside the names: each folder's size that its owner
 // knows, in grey in a column of sizes, a bar of its share of its parent's
@@ -76,13 +77,16 @@ void CFolderTreeCtrl::PrepareRowNotes(HDC dc)
         m_boldFrom = m_noteFont;
     }
 
-    std::vector<HTREEITEM> rows;
+    // Each row's tick is asked once: each question names an item, which
+    // costs Wine's control a search.
+    std::vector<std::pair<HTREEITEM, bool>> rows;
     std::vector<HTREEITEM> asked;
     std::unordered_map<HTREEITEM, size_t> askedAt;
     const UINT inView = GetVisibleCount() + 1;
     for (HTREEITEM item = GetFirstVisibleItem(); item && rows.size() < inView; item = GetNextVisibleItem(item)) {
-        rows.push_back(item);
-        if (!IsChecked(item))
+        const bool ticked = IsChecked(item);
+        rows.emplace_back(item, ticked);
+        if (!ticked)
             continue;
         for (HTREEITEM folder : {item, Items().Parent(item)}) {
             if (folder && askedAt.emplace(folder, asked.size()).second)
@@ -97,10 +101,10 @@ void CFolderTreeCtrl::PrepareRowNotes(HDC dc)
 
     std::vector<NoteRow> layout;
     const HGDIOBJ previous = m_noteFont ? SelectObject(dc, m_noteFont) : nullptr;
-    for (HTREEITEM row : rows) {
+    for (const auto& [row, ticked] : rows) {
         RowNote note;
         note.item = row;
-        const FolderSize* size = IsChecked(row) ? sizeOf(row) : nullptr;
+        const FolderSize* size = ticked ? sizeOf(row) : nullptr;
         const std::optional<DriveSpace> space = Items().SpaceOf(row);
         if (size && size->bytes) {
             note.size = size->text;
