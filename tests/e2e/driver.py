@@ -256,10 +256,19 @@ def clipboard_lines():
     return result.stdout.decode("utf-8", "replace").replace("\r\n", "\n").split("\n")
 
 
+CLIPBOARD_PLACEHOLDER = "(nothing copied since)"
+
+
 def clear_clipboard():
-    """Empties the X clipboard, so that what a copy puts there next is read,
-    not what an earlier one left."""
-    subprocess.run(["xclip", "-selection", "clipboard", "-i"], env=ENV, input=b"", check=True, timeout=10)
+    """Puts a placeholder on the X clipboard, so that what a copy puts there
+    next is read, not what an earlier one left. xclip takes the selection
+    from the process it leaves behind, after the command has returned: a copy
+    made before that would be overwritten, so this waits until the
+    placeholder reads back."""
+    subprocess.run(["xclip", "-selection", "clipboard", "-i"], env=ENV,
+                   input=CLIPBOARD_PLACEHOLDER.encode(), check=True, timeout=10)
+    if not wait_for(lambda: clipboard_lines() == [CLIPBOARD_PLACEHOLDER], timeout=10):
+        raise RuntimeError(f"the clipboard does not take a text: {clipboard_lines()!r}")
 
 
 def windows_path(path):
