@@ -40,6 +40,7 @@ const MessageMap* CquarvelDlg::GetMessageMap() const
         ON_WM_TIMER(CquarvelDlg, OnTimer),
         ON_MESSAGE(WM_APP_TICK_START_FOLDERS, CquarvelDlg, OnTickStartFolders),
         ON_MESSAGE(WM_APP_RUN_FINISHED, CquarvelDlg, OnRunFinished),
+        ON_MESSAGE(WM_APP_DISK_CHANGED, CquarvelDlg, OnDiskChanged),
         ON_MESSAGE(WM_SIZE, CquarvelDlg, OnSize),
         ON_MESSAGE(WM_GETMINMAXINFO, CquarvelDlg, OnGetMinMaxInfo),
         ON_MESSAGE(kDpiChangedMessage, CquarvelDlg, OnDpiChanged),
@@ -111,6 +112,15 @@ LRESULT CquarvelDlg::OnTickStartFolders(WPARAM, LPARAM)
 LRESULT CquarvelDlg::OnRunFinished(WPARAM, LPARAM)
 {
     m_status.Update();
+    return 0;
+}
+
+// The sizes follow the disk: what changed is measured again, and each open
+// folder whose entries changed is listed again as F5 lists it.
+LRESULT CquarvelDlg::OnDiskChanged(WPARAM, LPARAM)
+{
+    for (const std::wstring& folder : m_status.FollowDiskChanges())
+        m_treeCtrl.ListChangedFolder(folder);
     return 0;
 }
 

@@ -53,6 +53,7 @@ private:
     void FocusFirstDrive();
     LRESULT OnTickStartFolders(WPARAM, LPARAM);
     LRESULT OnRunFinished(WPARAM, LPARAM);
+    LRESULT OnDiskChanged(WPARAM, LPARAM);
     LRESULT OnSize(WPARAM type, LPARAM size);
     LRESULT OnGetMinMaxInfo(WPARAM, LPARAM info);
     LRESULT OnDpiChanged(WPARAM dpis, LPARAM suggested);

@@ -3,12 +3,14 @@
 #include "framework/Clipboard.h"
 #include "status/SelectionReport.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 #include <vector>
 
-// A timer of the owner's, beside the one that follows the running total.
+// Timers of the owner's, beside the one that follows the running total.
 constexpr UINT_PTR kStatusHoldTimerId = 0x51C7;
+constexpr UINT_PTR kDiskChangeTimerId = 0x51C8;
 
 // The engine is told of the owner's window handle as it is now, never of an
 // object: a walk that outlives the window posts to a handle, which then
@@ -20,6 +22,8 @@ void SelectionStatus::Attach(HWND owner, CStatic* line)
     m_session.SetSink(line ? &m_line : nullptr);
     m_session.Engine().SetFinishedNotice(
         [](void* window) { PostMessageW(static_cast<HWND>(window), WM_APP_RUN_FINISHED, 0, 0); }, owner);
+    m_session.Engine().SetDiskChangeNotice(
+        [](void* window) { PostMessageW(static_cast<HWND>(window), WM_APP_DISK_CHANGED, 0, 0); }, owner);
 }
 
 void SelectionStatus::Follow(CFolderTreeCtrl& tree)
@@ -83,6 +87,9 @@ CString SelectionStatus::DetailsOf(const CString& path, bool ticked) const
     FolderFigures figures;
     if (m_session.Engine().FiguresOf(path, figures)) {
         CString details = FiguresDetailsText(figures);
+        const std::vector<CString>& topmost = m_session.SelectedPaths();
+        if (std::find(topmost.begin(), topmost.end(), path) != topmost.end() && !m_session.Engine().IsWatched(path))
+            details += L"\nChanges on the disk show after F5";
         // The share of the folder it lies in, when that one is measured too.
         std::wstring_view folder(path.GetString(), static_cast<size_t>(path.GetLength()));
         if (folder.ends_with(L'\\'))
@@ -117,5 +124,31 @@ void SelectionStatus::OnTimer(UINT_PTR id)
 {
     if (id == kStatusHoldTimerId)
         KillTimer(m_owner, id);
+    if (id == kDiskChangeTimerId) {
+        KillTimer(m_owner, id);
+        m_changesWait = false;
+        PostMessageW(m_owner, WM_APP_DISK_CHANGED, 0, 0);
+    }
     Update();
+}
+
+std::vector<std::wstring> SelectionStatus::FollowDiskChanges()
+{
+    if (m_changesWait)
+        return {};
+    const DWORD since = GetTickCount() - m_changesRanAt;
+    if (m_changesRan && since < kDiskChangeGatherMs && m_owner) {
+        m_changesWait = true;
+        SetTimer(m_owner, kDiskChangeTimerId, kDiskChangeGatherMs - since, nullptr);
+        return {};
+    }
+    std::vector<std::wstring> changed = m_session.Engine().ForgetDiskChanges();
+    if (changed.empty())
+        return changed;
+    m_changesRan = true;
+    m_changesRanAt = GetTickCount();
+    m_session.HandOff(m_session.SelectedPaths());
+    FollowHeldStatus();
+    RedrawIfSizesChanged();
+    return changed;
 }

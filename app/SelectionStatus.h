@@ -10,6 +10,14 @@
 // Posted to the owner by the size engine's worker when a run has finished.
 constexpr UINT WM_APP_RUN_FINISHED = WM_APP + 2;
 
+// Posted to the owner by the engine's watch thread when the disk changed
+// below the selection, and by the status itself when gathered changes are
+// due.
+constexpr UINT WM_APP_DISK_CHANGED = WM_APP + 11;
+
+// Changes that stream in are measured again at most once in this long.
+constexpr DWORD kDiskChangeGatherMs = 500;
+
 // What the tree's selection weighs, for the window that owns the tree and
 // the status line: the selection session with its size engine, the line it
 // writes (a static control), the brief hold-back after a hand-off on a timer
@@ -41,6 +49,12 @@ public:
     // The owner's timers: the hold-back's own is stopped; each refreshes
     // the line.
     void OnTimer(UINT_PTR id);
+    // WM_APP_DISK_CHANGED: what changed is forgotten and measured again,
+    // unless a run of changes started less than kDiskChangeGatherMs ago
+    // (then they wait for a timer, which posts the message again). The
+    // folders whose entries changed, for the tree to list again; none while
+    // they wait.
+    std::vector<std::wstring> FollowDiskChanges();
     // Closing: the walks are let go, without waiting (the owner lets the
     // listings go at the same moment, so the process waits one bound).
     void CancelWalks() { m_session.Engine().CancelAll(); }
@@ -57,4 +71,7 @@ private:
     HWND m_owner = nullptr;
     HWND m_treeWindow = nullptr;
     uint64_t m_drawnSizes = 0;
+    bool m_changesWait = false;
+    bool m_changesRan = false;
+    DWORD m_changesRanAt = 0;
 };

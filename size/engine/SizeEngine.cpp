@@ -111,6 +111,7 @@ void CSizeEngine::SetFolders(const std::vector<CString>& paths)
         roots.emplace_back(path.GetString(), static_cast<size_t>(path.GetLength()));
     m_store->KeepOnlyBelow(roots);
     m_folders = std::make_shared<const std::vector<CString>>(paths);
+    m_watches.Watch(paths);
 
     // From here until the new worker adds to it, the total is that of no
     // folder: the last run's figure belongs to another selection.
@@ -136,6 +137,33 @@ void CSizeEngine::SetFolders(const std::vector<CString>& paths)
     m_run = run;
     // The worker holds its run for as long as it runs.
     m_worker = m_workers.Start([run] { WorkerMain(run); });
+}
+
+std::vector<std::wstring> CSizeEngine::ForgetDiskChanges()
+{
+    const DiskChanges changes = m_watches.Take();
+    if (changes.Empty())
+        return {};
+    // After the cancel: nothing the dropped run finishes is kept any more.
+    CancelRun();
+    std::vector<std::wstring> changed;
+    for (const DiskChanges::Entry& entry : changes.entries) {
+        const size_t cut = entry.path.find_last_of(L'\\');
+        if (cut == std::wstring::npos)
+            continue;
+        std::wstring folder = entry.path.substr(0, cut + 1);
+        m_store->Forget(folder, false);
+        if (entry.gone)
+            m_store->Forget(entry.path + L'\\', true);
+        changed.push_back(std::move(folder));
+    }
+    for (const std::wstring& root : changes.lost) {
+        m_store->Forget(root, true);
+        changed.push_back(root);
+    }
+    std::sort(changed.begin(), changed.end());
+    changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+    return changed;
 }
 
 void CSizeEngine::ForgetSizes()

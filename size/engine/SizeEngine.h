@@ -7,6 +7,7 @@
 #include "size/engine/FolderChain.h"
 #include "size/ntfs/NtfsTable.h"
 #include "size/walk/FolderStore.h"
+#include "size/watch/FolderWatches.h"
 
 #include <atomic>
 #include <cstdint>
@@ -92,6 +93,27 @@ public:
     // Forgets every measured size, so the next run walks each folder again.
     void ForgetSizes();
 
+    // Each selected folder is watched (the first kMaxWatchedFolders), and
+    // the notice called on the watch thread when the disk changed below one
+    // of them; the same rules as SetFinishedNotice's.
+    void SetDiskChangeNotice(FolderWatches::ChangeNotice notice, void* context)
+    {
+        m_watches.SetNotice(notice, context);
+    }
+    // What the disk told since the last call is forgotten: the current run
+    // is let go, and the figures of each folder whose entries changed go
+    // with those of the folders above it (of a folder that went, those below
+    // it too; of a watch whose notices were lost, all below it). The next
+    // run walks only what was forgotten. Returns the folders whose entries
+    // changed (ending in a backslash), parents first; none when nothing
+    // changed.
+    std::vector<std::wstring> ForgetDiskChanges();
+    // Whether a selected folder's changes are followed.
+    bool IsWatched(const CString& folder) const
+    {
+        return m_watches.IsWatched(std::wstring(folder.GetString(), static_cast<size_t>(folder.GetLength())));
+    }
+
     // Waits up to timeoutMs for the current run's worker to end; true when
     // none runs.
     bool WaitForWorker(DWORD timeoutMs) const;
@@ -139,6 +161,7 @@ private:
     // Runs let go of, whose blocked calls closing asks to end once more.
     std::vector<std::weak_ptr<Run>> m_dropped;
     const SizeEngineOptions m_options;
+    FolderWatches m_watches;
     FinishedNotice m_finishedNotice = nullptr;
     void* m_noticeContext = nullptr;
     bool m_cancelled = false;

@@ -437,6 +437,54 @@ void FolderStore::Clear()
     KeepPinnedOnly(true);
 }
 
+void FolderStore::Forget(std::wstring_view folder, bool below)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    auto letGo = [this](uint32_t index) {
+        Node& node = (*m_nodes)[index];
+        if (node.state & kKeptFlag) {
+            --m_kept;
+            node.state &= kPinnedFlag;
+        }
+    };
+    // As far down the folder's path as the store knows names.
+    NameCursor cursor(folder);
+    std::wstring_view name;
+    uint32_t node = kNone;
+    bool whole = true;
+    while (cursor.Next(name)) {
+        const uint32_t child = Child(node, name);
+        if (child == kNone) {
+            whole = false;
+            break;
+        }
+        node = child;
+        letGo(node);
+    }
+    if (below && whole && node != kNone) {
+        // Whether each node lies below the folder: 1 yes, 2 no, 0 not known yet.
+        std::vector<uint8_t> inside(m_nodes->Size(), 0);
+        inside[node] = 1;
+        std::vector<uint32_t> climb;
+        for (uint32_t index = 0; index < m_nodes->Size(); ++index) {
+            if ((*m_nodes)[index].state & kFreeFlag)
+                continue;
+            uint32_t at = index;
+            while (at != kNone && inside[at] == 0) {
+                climb.push_back(at);
+                at = (*m_nodes)[at].parent;
+            }
+            const uint8_t verdict = at == kNone ? 2 : inside[at];
+            for (uint32_t passed : climb)
+                inside[passed] = verdict;
+            climb.clear();
+            if (verdict == 1)
+                letGo(index);
+        }
+    }
+    m_generation.fetch_add(1, std::memory_order_relaxed);
+}
+
 size_t FolderStore::Count() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -80,6 +80,10 @@ public:
     void KeepOnlyBelow(std::span<const std::wstring> topmost);
     // Every figure goes; the pinned folders stay pinned.
     void Clear();
+    // The disk changed in folder: its figures go, and those of every
+    // folder above it; with below, those of every folder below it too (it
+    // went). The others stay.
+    void Forget(std::wstring_view folder, bool below);
 
     // Folders with figures.
     size_t Count() const;

@@ -496,6 +496,62 @@ class Figures(QuarvelWindow):
                                  driver.clipboard_lines())
 
 
+class FollowsTheDisk(QuarvelWindow):
+    """Changes made on the disk below a ticked folder, with no key pressed:
+    the line and the tree follow them. How long each took goes to
+    follow.txt among the artifacts."""
+
+    def record(self, what, seconds):
+        driver.ARTIFACTS.mkdir(parents=True, exist_ok=True)
+        with open(driver.ARTIFACTS / "follow.txt", "a") as record:
+            print(f"{what}: {seconds:.2f} s", file=record)
+
+    def shows(self, expected, what):
+        """Waits for the line to read expected, and records how long it took."""
+        start = time.monotonic()
+        self.assertTrue(settled_status(expected, timeout=30), f"{what}: {status()!r}, not {expected!r}")
+        self.record(what, time.monotonic() - start)
+
+    def tick(self, name):
+        self.expand("K: [Data]")
+        click(self.box("K: [Data]", name)["box"])
+        fixture = driver.E2E_FIXTURE / "k" / name
+        before = reckon(fixture)
+        self.assertTrue(settled_status(f"1 selected folder(s)   {driver.format_size(before)}"), status())
+        return fixture, before
+
+    def test_a_file_written_into_a_ticked_folder_and_deleted_shows_in_the_line(self):
+        fixture, before = self.tick("Docs")
+        written = fixture / "Old" / "two.bin"
+        self.addCleanup(lambda: written.unlink(missing_ok=True))
+        written.write_bytes(b"w" * (2 << 20))
+        self.shows(f"1 selected folder(s)   {driver.format_size(before + (2 << 20))}", "2 MiB written")
+        written.unlink()
+        self.shows(f"1 selected folder(s)   {driver.format_size(before)}", "2 MiB deleted")
+
+    def test_a_new_folder_in_an_open_ticked_folder_comes_ticked(self):
+        fixture, before = self.tick("Docs")
+        self.expand("K: [Data]", "Docs")
+        made = fixture / "New"
+        self.addCleanup(lambda: shutil.rmtree(made, ignore_errors=True))
+        start = time.monotonic()
+        made.mkdir()
+        shown = wait_for(lambda: item(("K: [Data]", "Docs", "New")), timeout=30)
+        self.assertIsNotNone(shown, "the new folder did not show")
+        self.record("a new folder shown", time.monotonic() - start)
+        self.assertEqual(shown["state"] & 0xF000, 0x2000, "the new folder is not ticked")
+        self.assertEqual(status(), f"1 selected folder(s)   {driver.format_size(before)}")
+
+    def test_five_thousand_files_written_at_once_end_in_the_exact_figure(self):
+        fixture, before = self.tick("Media")
+        burst = fixture / "Burst"
+        self.addCleanup(lambda: shutil.rmtree(burst, ignore_errors=True))
+        burst.mkdir()
+        for index in range(5000):
+            (burst / f"f{index:04d}.bin").write_bytes(b"b" * 100)
+        self.shows(f"1 selected folder(s)   {driver.format_size(before + 500000)}", "5,000 files written")
+
+
 class PendingListing(QuarvelWindow):
     """L:\\Many holds 20,000 folders side by side: its listing, a probe of
     each, takes seconds under Wine, and the window must not wait for it.

@@ -54,3 +54,12 @@ void CFolderTreeCtrl::Refresh()
 
     RaiseSelectionChanged(SelectionCause::Input);
 }
+
+void CFolderTreeCtrl::ListChangedFolder(std::wstring_view folder)
+{
+    const HTREEITEM item = ItemOfPath(folder);
+    if (!item || !IsExpanded(*this, item))
+        return;
+    m_listings.ListAgainOnArrival(item);
+    ListChildren(item, 0, true);
+}

@@ -156,6 +156,9 @@ public:
     // each changed parent, and the selection told anew. Expansion, caret
     // and scroll stay.
     void Refresh();
+    // The disk changed in this folder (a path ending in a backslash): when
+    // it is open, it is listed again as F5 lists it, the view kept.
+    void ListChangedFolder(std::wstring_view folder);
 
     // FolderTreeCtrl.StartFolders.cpp: ticks each folder named (as on a
     // command line: relative, with forward slashes, extended-length) as a

@@ -1,0 +1,223 @@
+#include "size/watch/FolderWatches.h"
+
+#include "framework/UniqueHandle.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+#include <utility>
+
+// What the caller and the watch thread share, under its lock; the thread
+// holds it for as long as it runs.
+struct FolderWatches::Shared {
+    std::mutex mutex;
+    std::vector<std::wstring> wanted;
+    std::set<std::wstring> watched;
+    DiskChanges changes;
+    ChangeNotice notice = nullptr;
+    void* context = nullptr;
+    bool stop = false;
+    // Set whenever the wanted folders change or the watches are to end.
+    UniqueKernelHandle wake{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
+};
+
+namespace {
+
+constexpr DWORD kNotifyFilter =
+    FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME | FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE;
+// A notice buffer; larger ones are refused for shares.
+constexpr DWORD kNoticeBytes = 64 * 1024;
+
+// One folder's watch. The overlapped structure comes first: the completion
+// routine is handed its address.
+struct Watch {
+    OVERLAPPED overlapped{};
+    UniqueFileHandle folder;
+    std::wstring root;
+    std::vector<DWORD> buffer = std::vector<DWORD>(kNoticeBytes / sizeof(DWORD));
+    FolderWatches::Shared* shared = nullptr;
+    // Set when its read is not on its way any more (ended or cancelled).
+    bool done = false;
+    bool ending = false;
+};
+
+void Tell(FolderWatches::Shared& shared, const std::function<void(DiskChanges&)>& add)
+{
+    FolderWatches::ChangeNotice notice;
+    void* context;
+    {
+        std::lock_guard<std::mutex> lock(shared.mutex);
+        add(shared.changes);
+        notice = shared.notice;
+        context = shared.context;
+    }
+    if (notice)
+        notice(context);
+}
+
+void CALLBACK Arrived(DWORD error, DWORD bytes, OVERLAPPED* overlapped);
+
+bool Issue(Watch& watch)
+{
+    watch.overlapped = OVERLAPPED{};
+    const BOOL issued = ReadDirectoryChangesW(watch.folder.get(), watch.buffer.data(), kNoticeBytes, TRUE, kNotifyFilter,
+                                              nullptr, &watch.overlapped, Arrived);
+    watch.done = !issued;
+    return issued != FALSE;
+}
+
+void CALLBACK Arrived(DWORD error, DWORD bytes, OVERLAPPED* overlapped)
+{
+    Watch& watch = *reinterpret_cast<Watch*>(overlapped);
+    if (error == ERROR_OPERATION_ABORTED || watch.ending) {
+        watch.done = true;
+        return;
+    }
+    if (error != ERROR_SUCCESS || bytes == 0) {
+        // Lost notices (ERROR_NOTIFY_ENUM_DIR, or a buffer that overflowed),
+        // or a watch the folder's end broke: all below it is old.
+        Tell(*watch.shared, [&](DiskChanges& changes) { changes.lost.push_back(watch.root); });
+        if (error != ERROR_SUCCESS && error != ERROR_NOTIFY_ENUM_DIR) {
+            watch.done = true;
+            return;
+        }
+    } else {
+        Tell(*watch.shared, [&](DiskChanges& changes) {
+            const auto* base = reinterpret_cast<const BYTE*>(watch.buffer.data());
+            for (DWORD offset = 0; offset + sizeof(FILE_NOTIFY_INFORMATION) <= bytes;) {
+                const auto& entry = *reinterpret_cast<const FILE_NOTIFY_INFORMATION*>(base + offset);
+                const size_t length = std::min<size_t>(entry.FileNameLength, bytes - offset) / sizeof(wchar_t);
+                const bool gone = entry.Action == FILE_ACTION_REMOVED || entry.Action == FILE_ACTION_RENAMED_OLD_NAME;
+                changes.entries.push_back(DiskChanges::Entry{watch.root + std::wstring(entry.FileName, length), gone});
+                if (entry.NextEntryOffset == 0)
+                    break;
+                offset += entry.NextEntryOffset;
+            }
+        });
+    }
+    Issue(watch);
+}
+
+std::unique_ptr<Watch> Start(const std::wstring& root, FolderWatches::Shared& shared)
+{
+    auto watch = std::make_unique<Watch>();
+    watch->root = root;
+    watch->shared = &shared;
+    watch->folder.reset(CreateFileW(root.c_str(), FILE_LIST_DIRECTORY,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr));
+    if (!watch->folder || !Issue(*watch))
+        return nullptr;
+    return watch;
+}
+
+// The thread: it starts and ends watches as the wanted folders change, and
+// waits alertably in between, so that each watch's completion runs here.
+void WatchMain(const std::shared_ptr<FolderWatches::Shared>& shared)
+{
+    std::map<std::wstring, std::unique_ptr<Watch>> watches;
+    for (;;) {
+        std::vector<std::wstring> wanted;
+        bool stop;
+        {
+            std::lock_guard<std::mutex> lock(shared->mutex);
+            stop = shared->stop;
+            if (!stop)
+                wanted = shared->wanted;
+        }
+        for (auto& [root, watch] : watches) {
+            if (!watch->ending && std::find(wanted.begin(), wanted.end(), root) == wanted.end()) {
+                watch->ending = true;
+                if (!watch->done)
+                    CancelIoEx(watch->folder.get(), &watch->overlapped);
+            }
+        }
+        for (const std::wstring& root : wanted) {
+            if (stop || watches.count(root))
+                continue;
+            if (std::unique_ptr<Watch> watch = Start(root, *shared))
+                watches.emplace(root, std::move(watch));
+            else
+                watches.emplace(root, nullptr);
+        }
+        // A watch is freed only once its read is no longer on its way.
+        std::set<std::wstring> watched;
+        for (auto at = watches.begin(); at != watches.end();) {
+            const bool wantedStill = std::find(wanted.begin(), wanted.end(), at->first) != wanted.end();
+            if (!at->second ? !wantedStill : at->second->done && (at->second->ending || !wantedStill)) {
+                at = watches.erase(at);
+                continue;
+            }
+            if (at->second && !at->second->done && !at->second->ending)
+                watched.insert(at->first);
+            ++at;
+        }
+        {
+            std::lock_guard<std::mutex> lock(shared->mutex);
+            shared->watched = std::move(watched);
+        }
+        if (stop && watches.empty())
+            return;
+        WaitForSingleObjectEx(shared->wake.get(), INFINITE, TRUE);
+    }
+}
+
+} // namespace
+
+FolderWatches::FolderWatches() : m_shared(std::make_shared<Shared>())
+{
+    std::shared_ptr<Shared> shared = m_shared;
+    m_thread.Start([shared] { WatchMain(shared); });
+}
+
+FolderWatches::~FolderWatches()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_shared->mutex);
+        m_shared->stop = true;
+        m_shared->notice = nullptr;
+    }
+    SetEvent(m_shared->wake.get());
+    m_thread.LetGo();
+}
+
+void FolderWatches::SetNotice(ChangeNotice notice, void* context)
+{
+    std::lock_guard<std::mutex> lock(m_shared->mutex);
+    m_shared->notice = notice;
+    m_shared->context = context;
+}
+
+void FolderWatches::Watch(const std::vector<CString>& folders)
+{
+    std::vector<std::wstring> wanted;
+    for (const CString& folder : folders) {
+        if (wanted.size() == kMaxWatchedFolders)
+            break;
+        std::wstring root(folder.GetString(), static_cast<size_t>(folder.GetLength()));
+        if (!root.empty() && root.back() != L'\\')
+            root += L'\\';
+        wanted.push_back(std::move(root));
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_shared->mutex);
+        m_shared->wanted = std::move(wanted);
+    }
+    SetEvent(m_shared->wake.get());
+}
+
+DiskChanges FolderWatches::Take()
+{
+    std::lock_guard<std::mutex> lock(m_shared->mutex);
+    return std::exchange(m_shared->changes, DiskChanges{});
+}
+
+bool FolderWatches::IsWatched(const std::wstring& folder) const
+{
+    std::lock_guard<std::mutex> lock(m_shared->mutex);
+    return m_shared->watched.count(folder) != 0;
+}

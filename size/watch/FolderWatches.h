@@ -1,0 +1,64 @@
+#pragma once
+
+#include "framework/CString.h"
+#include "framework/ThreadGroup.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// At most this many folders are watched at once; past them, the others'
+// changes wait for F5.
+constexpr size_t kMaxWatchedFolders = 64;
+
+// What the disk told since the last take.
+struct DiskChanges {
+    // An entry (a file or a folder, its full path) that came, changed or
+    // went; gone when it was deleted or renamed away.
+    struct Entry {
+        std::wstring path;
+        bool gone = false;
+    };
+    std::vector<Entry> entries;
+    // Watched folders whose notices were lost (too many at once): anything
+    // below them may have changed.
+    std::vector<std::wstring> lost;
+    bool Empty() const { return entries.empty() && lost.empty(); }
+};
+
+// Watches of folders and everything below them (ReadDirectoryChangesW),
+// all on one thread of their own, overlapped, with completion routines run
+// while the thread waits alertably; the caller's thread never waits on a
+// watch. A watch ends with CancelIoEx when its folder is no longer asked
+// for, and all of them at the end, within ThreadGroup's bound. A folder
+// that can't be watched (gone, or on a file system that tells nothing) is
+// left unwatched; a drive that stops answering holds the watch thread, never
+// the caller.
+class FolderWatches {
+public:
+    FolderWatches();
+    ~FolderWatches();
+    FolderWatches(const FolderWatches&) = delete;
+    FolderWatches& operator=(const FolderWatches&) = delete;
+
+    // Called on the watch thread when changes came in; it must not block.
+    // The context must stay valid for as long as the thread may run (a
+    // window handle, say, not an object).
+    using ChangeNotice = void (*)(void* context);
+    void SetNotice(ChangeNotice notice, void* context);
+    // The folders (ending in a backslash) to watch from now on: the first
+    // kMaxWatchedFolders of them. Never waits.
+    void Watch(const std::vector<CString>& folders);
+    // The changes gathered since the last take.
+    DiskChanges Take();
+    // Whether the folder is watched now (asked for, among the first
+    // kMaxWatchedFolders, and its watch could start).
+    bool IsWatched(const std::wstring& folder) const;
+
+    // What the caller and the watch thread share.
+    struct Shared;
+
+private:
+    std::shared_ptr<Shared> m_shared;
+    ThreadGroup m_thread;
+};
