@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -453,6 +454,77 @@ TEST_F(SecondTickTest, SubtotalsFollowTheSelectionAndGoOnF5)
     engine.SetFolders({Str(s3), Str(tree.Path(L"Big\\s4\\"))});
     ASSERT_TRUE(engine.WaitForWorker(kRunTimeoutMs));
     EXPECT_EQ(gate.Listings()[s3], listingsOfS3 + 1) << "F5 walks it again";
+}
+
+// The disk told of changes, gathered until every expected folder is named.
+std::set<std::wstring> ChangesNaming(CSizeEngine& engine, const std::set<std::wstring>& expected)
+{
+    std::set<std::wstring> changed;
+    for (int wait = 0; wait < 200 && !std::includes(changed.begin(), changed.end(), expected.begin(), expected.end());
+         ++wait) {
+        for (std::wstring& folder : engine.ForgetDiskChanges())
+            changed.insert(std::move(folder));
+        Sleep(50);
+    }
+    return changed;
+}
+
+// A file written deep in a watched folder: the change names its folder,
+// and the run after it lists only that folder and those above it, once
+// each, and ends in the exact figure. A subfolder deleted: it goes from the
+// store with what was below it, and the total without it.
+TEST_F(SecondTickTest, AChangeOnTheDiskIsWalkedAloneAndAFolderGoneLeavesTheStore)
+{
+    const std::wstring big = tree.Path(L"Big\\"), inner = tree.Path(L"Big\\s3\\inner\\");
+    engine.SetFolders({Str(big)});
+    ASSERT_TRUE(engine.WaitForWorker(kRunTimeoutMs));
+    ASSERT_EQ(engine.GetTotal(), 1100u);
+    // The watch starts on its own thread.
+    for (int wait = 0; wait < 200 && !engine.IsWatched(Str(big)); ++wait)
+        Sleep(50);
+    ASSERT_TRUE(engine.IsWatched(Str(big)));
+    const std::map<std::wstring, int> before = gate.Listings();
+
+    tree.File(L"Big\\s3\\inner\\new.bin", 50);
+    const std::set<std::wstring> changed = ChangesNaming(engine, {inner});
+    EXPECT_TRUE(changed.count(inner)) << testing::PrintToString(changed);
+    engine.SetFolders({Str(big)});
+    ASSERT_TRUE(engine.WaitForWorker(kRunTimeoutMs));
+    EXPECT_EQ(engine.GetTotal(), 1150u);
+    std::map<std::wstring, int> listedAgain;
+    for (const auto& [folder, count] : gate.Listings()) {
+        const auto was = before.find(folder);
+        if (count != (was == before.end() ? 0 : was->second))
+            listedAgain[folder] = count - (was == before.end() ? 0 : was->second);
+    }
+    EXPECT_EQ(listedAgain, (std::map<std::wstring, int>{{big, 1}, {tree.Path(L"Big\\s3\\"), 1}, {inner, 1}}));
+
+    RemoveTree(tree.Path(L"Big\\s5\\"));
+    ChangesNaming(engine, {big});
+    engine.SetFolders({Str(big)});
+    ASSERT_TRUE(engine.WaitForWorker(kRunTimeoutMs));
+    EXPECT_EQ(engine.GetTotal(), 1150u - 110u);
+    FolderFigures figures;
+    EXPECT_FALSE(engine.FiguresOf(Str(tree.Path(L"Big\\s5\\inner\\")), figures)) << "a folder gone is still kept";
+}
+
+// Past kMaxWatchedFolders, the other selected folders are not watched.
+TEST(SizeEngineWatches, AtMost64FoldersAreWatched)
+{
+    TempTree tree;
+    std::vector<CString> folders;
+    for (size_t folder = 0; folder <= kMaxWatchedFolders; ++folder) {
+        tree.Folder(L"w" + std::to_wstring(folder));
+        folders.push_back(Str(tree.Path(L"w" + std::to_wstring(folder) + L"\\")));
+    }
+    CSizeEngine engine;
+    engine.SetFolders(folders);
+    ASSERT_TRUE(engine.WaitForWorker(kRunTimeoutMs));
+    for (int wait = 0; wait < 200 && !engine.IsWatched(folders[kMaxWatchedFolders - 1]); ++wait)
+        Sleep(50);
+    EXPECT_TRUE(engine.IsWatched(folders.front()));
+    EXPECT_TRUE(engine.IsWatched(folders[kMaxWatchedFolders - 1]));
+    EXPECT_FALSE(engine.IsWatched(folders.back()));
 }
 
 } // namespace

@@ -171,4 +171,41 @@ TEST(FolderStore, PrunedAndRefilledOftenItFindsEachFolderWithItsOwnFigure)
     EXPECT_EQ(store.BytesBesideNames(), bytesAfterTheFirstRounds) << "the freed folders' room was not used again";
 }
 
+// A change on the disk: the changed folder's figures go with those above
+// it up to the selected folder, its siblings' and its subfolders' stay; a
+// folder that went takes those below it along.
+TEST(FolderStore, AChangeForgetsTheFolderAndThoseAboveItAndAFolderGoneWhatLiesBelow)
+{
+    FolderStore store;
+    const std::vector<std::wstring> topmost{L"C:\\t\\"};
+    store.KeepOnlyBelow(topmost);
+    const std::vector<std::wstring> all{L"C:\\t\\", L"C:\\t\\a\\", L"C:\\t\\a\\x\\", L"C:\\t\\a\\x\\deep\\",
+                                        L"C:\\t\\a\\y\\", L"C:\\t\\b\\"};
+    auto fill = [&] {
+        for (const std::wstring& folder : all)
+            store.Keep(folder, FolderFigures{1, 1, 0}, kGoOn);
+    };
+    struct Case {
+        const wchar_t* changed;
+        bool gone;
+        std::set<std::wstring> kept;
+    };
+    const Case cases[] = {
+        {L"C:\\t\\a\\x\\", false, {L"C:\\t\\a\\x\\deep\\", L"C:\\t\\a\\y\\", L"C:\\t\\b\\"}},
+        {L"C:\\t\\a\\x\\", true, {L"C:\\t\\a\\y\\", L"C:\\t\\b\\"}},
+        {L"C:\\t\\", false, {L"C:\\t\\a\\", L"C:\\t\\a\\x\\", L"C:\\t\\a\\x\\deep\\", L"C:\\t\\a\\y\\", L"C:\\t\\b\\"}},
+        // A folder the store never held: those above it go all the same.
+        {L"C:\\t\\a\\new\\", false, {L"C:\\t\\a\\x\\", L"C:\\t\\a\\x\\deep\\", L"C:\\t\\a\\y\\", L"C:\\t\\b\\"}},
+    };
+    for (const Case& test : cases) {
+        store.Clear();
+        fill();
+        const uint64_t generation = store.Generation();
+        store.Forget(test.changed, test.gone);
+        EXPECT_EQ(FoundAmong(store, all), test.kept) << testing::PrintToString(std::wstring(test.changed));
+        EXPECT_EQ(store.Count(), test.kept.size());
+        EXPECT_NE(store.Generation(), generation) << "a view would not draw anew";
+    }
+}
+
 } // namespace
