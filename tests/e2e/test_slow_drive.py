@@ -173,6 +173,28 @@ class SlowDriveTest(unittest.TestCase):
         self.assertLess(held_close, idle_close + 1.0,
                         f"the held walk kept the process: {held_close:.2f} s against an idle close's {idle_close:.2f} s")
 
+    def test_a_watched_folder_on_a_drive_that_stops_answering_holds_neither_the_window_nor_the_close(self):
+        self.start()
+        idle_close = self.closing_time()
+
+        self.start()
+        self.expand(DRIVE)
+        click(item((DRIVE, "Quick"))["box"])
+        self.assertTrue(wait_for(lambda: (status() or "").startswith("1 selected") and "counting" not in status(),
+                                 timeout=20), status())
+        # The watch starts on its own thread; then every call below the
+        # drive's root waits.
+        time.sleep(1)
+        self.drive.hold("/", below=True)
+        meter = StallMeter(4)
+        click(item((DRIVE, "Deep"))["box"])
+        time.sleep(3)
+        self.assert_answered(meter, "a watched folder on a drive that stopped answering")
+        held_close = self.closing_time()
+        print(f"close: {held_close:.2f} s with the watched drive held, {idle_close:.2f} s idle", file=sys.stderr)
+        self.assertLess(held_close, idle_close + 1.0,
+                        f"the held watch kept the process: {held_close:.2f} s against an idle close's {idle_close:.2f} s")
+
     def closing_time(self):
         """Seconds from a close request to the process's end."""
         requested = time.monotonic()
