@@ -129,8 +129,9 @@ void WatchMain(const std::shared_ptr<FolderWatches::Shared>& shared)
             if (!stop)
                 wanted = shared->wanted;
         }
+        // A folder whose watch could not start has none to end.
         for (auto& [root, watch] : watches) {
-            if (!watch->ending && std::find(wanted.begin(), wanted.end(), root) == wanted.end()) {
+            if (watch && !watch->ending && std::find(wanted.begin(), wanted.end(), root) == wanted.end()) {
                 watch->ending = true;
                 if (!watch->done)
                     CancelIoEx(watch->folder.get(), &watch->overlapped);

@@ -527,4 +527,25 @@ TEST(SizeEngineWatches, AtMost64FoldersAreWatched)
     EXPECT_FALSE(engine.IsWatched(folders.back()));
 }
 
+// A folder that can't be watched (gone from the disk) is left unwatched,
+// and the next selection still ends and starts the others' watches.
+TEST(SizeEngineWatches, AFolderThatCannotBeWatchedLeavesTheOthersWatched)
+{
+    TempTree tree;
+    tree.Folder(L"here");
+    tree.Folder(L"there");
+    const CString here = Str(tree.Path(L"here\\")), there = Str(tree.Path(L"there\\"));
+    CSizeEngine engine;
+    engine.SetFolders({Str(tree.Path(L"gone\\")), here});
+    for (int wait = 0; wait < 200 && !engine.IsWatched(here); ++wait)
+        Sleep(50);
+    EXPECT_TRUE(engine.IsWatched(here));
+    EXPECT_FALSE(engine.IsWatched(Str(tree.Path(L"gone\\"))));
+    engine.SetFolders({there});
+    for (int wait = 0; wait < 200 && (!engine.IsWatched(there) || engine.IsWatched(here)); ++wait)
+        Sleep(50);
+    EXPECT_TRUE(engine.IsWatched(there));
+    EXPECT_FALSE(engine.IsWatched(here));
+}
+
 } // namespace
