@@ -141,7 +141,11 @@ void CSizeEngine::SetFolders(const std::vector<CString>& paths)
 
 std::vector<std::wstring> CSizeEngine::ForgetDiskChanges()
 {
-    const DiskChanges changes = m_watches.Take();
+    return ForgetChanges(m_watches.Take());
+}
+
+std::vector<std::wstring> CSizeEngine::ForgetChanges(const DiskChanges& changes)
+{
     if (changes.Empty())
         return {};
     // After the cancel: nothing the dropped run finishes is kept any more.

@@ -108,6 +108,9 @@ public:
     // changed (ending in a backslash), parents first; none when nothing
     // changed.
     std::vector<std::wstring> ForgetDiskChanges();
+    // The same for changes told here (a benchmark's, made as a watch would
+    // tell them).
+    std::vector<std::wstring> ForgetChanges(const DiskChanges& changes);
     // Whether a selected folder's changes are followed.
     bool IsWatched(const CString& folder) const
     {
