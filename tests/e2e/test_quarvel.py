@@ -419,8 +419,8 @@ class BeyondTheTicks(QuarvelWindow):
         with open(added, "wb") as file:
             file.truncate(1 << 20)
         self.addCleanup(added.unlink)
-        time.sleep(1.0)
-        self.assertEqual(status(), "1 selected folder(s)   1.50 KB", "the cached size stands until F5")
+        # The watch brings it first; F5 counts everything again, to the same.
+        self.assertTrue(settled_status("1 selected folder(s)   1.00 MB"), status())
         xdotool("key", "F5")
         self.assertTrue(settled_status("1 selected folder(s)   1.00 MB"), status())
         screenshot("refreshed.png", window("quarvel")["rect"])

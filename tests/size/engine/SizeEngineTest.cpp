@@ -194,11 +194,12 @@ TEST_F(StoppedWalkTest, StoppedRunLeavesTheEntryUnmeasuredAndTheNextRunGivesTheF
 TEST_F(StoppedWalkTest, DestroyingTheEngineDuringAWalkEndsTheWorkerAndItsHelpers)
 {
     int before = ThreadsOfThisProcess();
-    // The walk's own threads; a file table's is counted where it is read.
+    // The walk's own threads and the watches' one; a file table's is
+    // counted where it is read.
     auto engine = std::make_unique<CSizeEngine>(SizeEngineOptions{.useTables = false});
     StartAndWaitForPartOfTheWalk(*engine, {Str(tree->Path(L"big\\"))});
     ASSERT_FALSE(engine->IsFinished()) << "the walk ended before the engine was destroyed";
-    EXPECT_EQ(ThreadsOfThisProcess(), before + kWalkThreads) << "the worker and its helpers";
+    EXPECT_EQ(ThreadsOfThisProcess(), before + kWalkThreads + 1) << "the worker, its helpers and the watches' thread";
     engine.reset();
     EXPECT_EQ(ThreadsOfThisProcess(), before);
 }
@@ -208,8 +209,9 @@ TEST_F(StoppedWalkTest, DestroyingTheEngineDuringAWalkEndsTheWorkerAndItsHelpers
 TEST_F(StoppedWalkTest, AStopEndsEveryThreadOfThePoolAndTheTotalStandsStill)
 {
     ASSERT_GT(kWalkThreads, 1);
-    int before = ThreadsOfThisProcess();
     CSizeEngine engine(SizeEngineOptions{.useTables = false});
+    // The watches' thread lives with the engine.
+    int before = ThreadsOfThisProcess();
     std::vector<CString> list{Str(tree->Path(L"big\\"))};
     StartAndWaitForPartOfTheWalk(engine, list);
     ASSERT_FALSE(engine.IsFinished()) << "the walk ended before it could be stopped";
