@@ -31,6 +31,8 @@ constexpr DWORD kNotifyFilter =
     FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_DIR_NAME | FILE_NOTIFY_CHANGE_SIZE | FILE_NOTIFY_CHANGE_LAST_WRITE;
 // A notice buffer; larger ones are refused for shares.
 constexpr DWORD kNoticeBytes = 64 * 1024;
+// How often the thread asks whether a watched folder is being deleted.
+constexpr DWORD kDeletionCheckMs = 250;
 
 // One folder's watch. The overlapped structure comes first: the completion
 // routine is handed its address.
@@ -102,6 +104,16 @@ void CALLBACK Arrived(DWORD error, DWORD bytes, OVERLAPPED* overlapped)
     Issue(watch);
 }
 
+// A folder deleted while its watch holds it open stays until the handle
+// closes (unless the deleter asked for POSIX semantics, as Windows 10 does
+// and Wine does not): its watch lets it go, and tells that it went.
+bool BeingDeleted(const Watch& watch)
+{
+    FILE_STANDARD_INFO standard{};
+    return GetFileInformationByHandleEx(watch.folder.get(), FileStandardInfo, &standard, sizeof standard) &&
+           standard.DeletePending;
+}
+
 std::unique_ptr<Watch> Start(const std::wstring& root, FolderWatches::Shared& shared)
 {
     auto watch = std::make_unique<Watch>();
@@ -137,6 +149,14 @@ void WatchMain(const std::shared_ptr<FolderWatches::Shared>& shared)
                     CancelIoEx(watch->folder.get(), &watch->overlapped);
             }
         }
+        for (auto& [root, watch] : watches) {
+            if (watch && !watch->ending && !watch->done && BeingDeleted(*watch)) {
+                watch->ending = true;
+                CancelIoEx(watch->folder.get(), &watch->overlapped);
+                const std::wstring folder = root.substr(0, root.size() - 1);
+                Tell(*shared, [&](DiskChanges& changes) { changes.entries.push_back(DiskChanges::Entry{folder, true}); });
+            }
+        }
         for (const std::wstring& root : wanted) {
             if (stop || watches.count(root))
                 continue;
@@ -150,7 +170,14 @@ void WatchMain(const std::shared_ptr<FolderWatches::Shared>& shared)
         for (auto at = watches.begin(); at != watches.end();) {
             const bool wantedStill = std::find(wanted.begin(), wanted.end(), at->first) != wanted.end();
             if (!at->second ? !wantedStill : at->second->done && (at->second->ending || !wantedStill)) {
-                at = watches.erase(at);
+                // One that ended by itself while still wanted is not started
+                // again: its handle goes, and the folder with it.
+                if (at->second && wantedStill) {
+                    at->second.reset();
+                    ++at;
+                } else {
+                    at = watches.erase(at);
+                }
                 continue;
             }
             if (at->second && !at->second->done && !at->second->ending)
@@ -163,7 +190,7 @@ void WatchMain(const std::shared_ptr<FolderWatches::Shared>& shared)
         }
         if (stop && watches.empty())
             return;
-        WaitForSingleObjectEx(shared->wake.get(), INFINITE, TRUE);
+        WaitForSingleObjectEx(shared->wake.get(), watches.empty() ? INFINITE : kDeletionCheckMs, TRUE);
     }
 }
 
