@@ -8,7 +8,9 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
+#include <string_view>
 #include <utility>
 
 // What the caller and the watch thread share, under its lock; the thread
@@ -34,12 +36,18 @@ constexpr DWORD kNoticeBytes = 64 * 1024;
 // How often the thread asks whether a watched folder is being deleted.
 constexpr DWORD kDeletionCheckMs = 250;
 
-// One folder's watch. The overlapped structure comes first: the completion
-// routine is handed its address.
+// One folder's watch, held on its parent where it has one: a handle held on
+// the folder itself would keep it from going where deletes wait for the
+// last handle (Wine; Windows before POSIX deletes), and would follow it
+// through a rename without telling. The overlapped structure comes first:
+// the completion routine is handed its address.
 struct Watch {
     OVERLAPPED overlapped{};
     UniqueFileHandle folder;
+    // The folder watched, and the one whose handle is held: its parent, or
+    // itself (a drive's root, or a folder whose parent can't be opened).
     std::wstring root;
+    std::wstring from;
     std::vector<DWORD> buffer = std::vector<DWORD>(kNoticeBytes / sizeof(DWORD));
     FolderWatches::Shared* shared = nullptr;
     // Set when its read is not on its way any more (ended or cancelled).
@@ -62,6 +70,27 @@ void Tell(FolderWatches::Shared& shared, const std::function<void(DiskChanges&)>
 }
 
 void CALLBACK Arrived(DWORD error, DWORD bytes, OVERLAPPED* overlapped);
+
+bool SameText(std::wstring_view one, std::wstring_view other)
+{
+    return one.size() == other.size() &&
+           CompareStringOrdinal(one.data(), static_cast<int>(one.size()), other.data(), static_cast<int>(other.size()),
+                                TRUE) == CSTR_EQUAL;
+}
+
+// The entry at path, of a notice on the watch's held folder, as a change of
+// the watched folder: anything below it, and the folder itself coming or
+// going (its own times change with every change in it, which come anyway).
+std::optional<DiskChanges::Entry> ChangeOf(const Watch& watch, std::wstring path, DWORD action)
+{
+    const bool gone = action == FILE_ACTION_REMOVED || action == FILE_ACTION_RENAMED_OLD_NAME;
+    if (watch.from == watch.root ||
+        (path.size() > watch.root.size() && SameText(std::wstring_view(path).substr(0, watch.root.size()), watch.root)))
+        return DiskChanges::Entry{std::move(path), gone};
+    if (action != FILE_ACTION_MODIFIED && SameText(path, std::wstring_view(watch.root).substr(0, watch.root.size() - 1)))
+        return DiskChanges::Entry{std::move(path), gone};
+    return std::nullopt;
+}
 
 bool Issue(Watch& watch)
 {
@@ -93,8 +122,8 @@ void CALLBACK Arrived(DWORD error, DWORD bytes, OVERLAPPED* overlapped)
             for (DWORD offset = 0; offset + sizeof(FILE_NOTIFY_INFORMATION) <= bytes;) {
                 const auto& entry = *reinterpret_cast<const FILE_NOTIFY_INFORMATION*>(base + offset);
                 const size_t length = std::min<size_t>(entry.FileNameLength, bytes - offset) / sizeof(wchar_t);
-                const bool gone = entry.Action == FILE_ACTION_REMOVED || entry.Action == FILE_ACTION_RENAMED_OLD_NAME;
-                changes.entries.push_back(DiskChanges::Entry{watch.root + std::wstring(entry.FileName, length), gone});
+                if (auto change = ChangeOf(watch, watch.from + std::wstring(entry.FileName, length), entry.Action))
+                    changes.entries.push_back(std::move(*change));
                 if (entry.NextEntryOffset == 0)
                     break;
                 offset += entry.NextEntryOffset;
@@ -104,9 +133,9 @@ void CALLBACK Arrived(DWORD error, DWORD bytes, OVERLAPPED* overlapped)
     Issue(watch);
 }
 
-// A folder deleted while its watch holds it open stays until the handle
-// closes (unless the deleter asked for POSIX semantics, as Windows 10 does
-// and Wine does not): its watch lets it go, and tells that it went.
+// A held folder deleted stays until the last handle closes (unless the
+// deleter asked for POSIX semantics): its watch lets it go, and tells that
+// the watched folder, which had to go first, went.
 bool BeingDeleted(const Watch& watch)
 {
     FILE_STANDARD_INFO standard{};
@@ -114,17 +143,49 @@ bool BeingDeleted(const Watch& watch)
            standard.DeletePending;
 }
 
-std::unique_ptr<Watch> Start(const std::wstring& root, FolderWatches::Shared& shared)
+// "K:\a\b\" -> "K:\a\"; none for a drive's root.
+std::optional<std::wstring> ParentOf(const std::wstring& root)
+{
+    if (root.size() < 2)
+        return std::nullopt;
+    const size_t cut = root.find_last_of(L'\\', root.size() - 2);
+    if (cut == std::wstring::npos)
+        return std::nullopt;
+    return root.substr(0, cut + 1);
+}
+
+std::unique_ptr<Watch> StartFrom(const std::wstring& root, const std::wstring& from, FolderWatches::Shared& shared)
 {
     auto watch = std::make_unique<Watch>();
     watch->root = root;
+    watch->from = from;
     watch->shared = &shared;
-    watch->folder.reset(CreateFileW(root.c_str(), FILE_LIST_DIRECTORY,
+    watch->folder.reset(CreateFileW(from.c_str(), FILE_LIST_DIRECTORY,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                     FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr));
     if (!watch->folder || !Issue(*watch))
         return nullptr;
     return watch;
+}
+
+// Only a folder that is there is watched: a parent that is there alone
+// would tell of nothing until the folder came.
+std::unique_ptr<Watch> Start(const std::wstring& root, FolderWatches::Shared& shared)
+{
+    const DWORD attributes = GetFileAttributesW(root.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+        return nullptr;
+    if (const std::optional<std::wstring> parent = ParentOf(root)) {
+        if (std::unique_ptr<Watch> watch = StartFrom(root, *parent, shared)) {
+            // Wine follows a folder below a watched one only once it is
+            // opened after the watch began; Windows needs no such open.
+            UniqueFileHandle({CreateFileW(root.c_str(), FILE_LIST_DIRECTORY,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                          FILE_FLAG_BACKUP_SEMANTICS, nullptr)});
+            return watch;
+        }
+    }
+    return StartFrom(root, root, shared);
 }
 
 // The thread: it starts and ends watches as the wanted folders change, and

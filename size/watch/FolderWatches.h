@@ -29,7 +29,8 @@ struct DiskChanges {
 // Watches of folders and everything below them (ReadDirectoryChangesW),
 // all on one thread of their own, overlapped, with completion routines run
 // while the thread waits alertably; the caller's thread never waits on a
-// watch. A watch ends with CancelIoEx when its folder is no longer asked
+// watch. A folder is watched from its parent's handle, so that it can
+// still be deleted and renamed, and its own going is told. A watch ends with CancelIoEx when its folder is no longer asked
 // for, and all of them at the end, within ThreadGroup's bound. A folder
 // that can't be watched (gone, or on a file system that tells nothing) is
 // left unwatched; a drive that stops answering holds the watch thread, never

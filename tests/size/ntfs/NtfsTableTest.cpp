@@ -231,7 +231,8 @@ protected:
 // Links is answered by the table the run has read by then.
 TEST_F(TableRaceTest, TheTableAnswersForAWalkThatGoesOnAndOneReadServesTheRun)
 {
-    const int before = ThreadsOfThisProcess();
+    // The engine's watches have a thread of their own for as long as it lives.
+    const int before = ThreadsOfThisProcess() + 1;
     Measure({L"K:\\Nested\\", L"K:\\Links\\"});
     // The stopped walk's threads end in the background, once out of their hold.
     const DWORD start = GetTickCount();

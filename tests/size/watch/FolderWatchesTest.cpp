@@ -1,0 +1,109 @@
+#include "size/watch/FolderWatches.h"
+
+#include "framework/UniqueHandle.h"
+
+#include "tests/support/TempTree.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+// The watches as the disk changes: what is told of a watched folder, and
+// that a watched folder can still be deleted and renamed by anyone.
+namespace {
+
+using Entries = std::vector<DiskChanges::Entry>;
+
+bool Names(const Entries& entries, const std::wstring& path, bool gone)
+{
+    for (const DiskChanges::Entry& entry : entries) {
+        if (entry.path == path && entry.gone == gone)
+            return true;
+    }
+    return false;
+}
+
+std::string Told(const Entries& entries)
+{
+    std::wstring told;
+    for (const DiskChanges::Entry& entry : entries)
+        told += entry.path + (entry.gone ? L" (gone)\n" : L"\n");
+    return testing::PrintToString(told);
+}
+
+class FolderWatchesTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        tree.Folder(L"watched");
+        tree.Folder(L"watched\\deep");
+        tree.Folder(L"sibling");
+        watches.Watch({CString(tree.Path(L"watched\\").c_str())});
+        for (int wait = 0; wait < 200 && !watches.IsWatched(tree.Path(L"watched\\")); ++wait)
+            Sleep(50);
+        ASSERT_TRUE(watches.IsWatched(tree.Path(L"watched\\")));
+    }
+
+    // What the watches told until done says it is all there, or 10 s.
+    Entries TakeUntil(const std::function<bool(const Entries&)>& done)
+    {
+        Entries entries;
+        for (int wait = 0; wait < 200 && !done(entries); ++wait) {
+            Sleep(50);
+            for (DiskChanges::Entry& entry : watches.Take().entries)
+                entries.push_back(std::move(entry));
+        }
+        return entries;
+    }
+
+    TempTree tree;
+    FolderWatches watches;
+};
+
+// A change beside the watched folder is not told; the one made after it,
+// in the folder, is.
+TEST_F(FolderWatchesTest, TellsWhatChangesBelowTheFolderAndNothingBesideIt)
+{
+    // Opened as a listing would open it: Wine tells of a folder below a
+    // watched one only from then on, and the sibling is below the folder
+    // whose handle the watch holds.
+    UniqueFileHandle sibling(CreateFileW(tree.Path(L"sibling").c_str(), FILE_LIST_DIRECTORY,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                         FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    ASSERT_TRUE(sibling);
+    tree.File(L"sibling\\beside.bin", 10);
+    const std::wstring inside = tree.Path(L"watched\\new.bin");
+    tree.File(L"watched\\new.bin", 10);
+    const Entries entries = TakeUntil([&](const Entries& told) { return Names(told, inside, false); });
+    EXPECT_TRUE(Names(entries, inside, false)) << Told(entries);
+    for (const DiskChanges::Entry& entry : entries)
+        EXPECT_EQ(entry.path.rfind(tree.Path(L"watched\\"), 0), 0u) << testing::PrintToString(entry.path);
+}
+
+// The folder deleted or renamed away goes from the disk at once, its watch
+// held though it is, and the watch tells that it went.
+TEST_F(FolderWatchesTest, TheFolderCanGoAndItsGoingIsTold)
+{
+    const std::wstring folder = tree.Path(L"watched");
+    const std::function<void()> ways[] = {
+        [&] { RemoveTree(folder + L"\\"); },
+        [&] { ASSERT_TRUE(MoveFileW(folder.c_str(), tree.Path(L"renamed").c_str())); },
+    };
+    for (size_t way = 0; way < std::size(ways); ++way) {
+        SCOPED_TRACE(way == 0 ? "deleted" : "renamed");
+        if (way > 0) {
+            tree.Folder(L"watched");
+            watches.Watch({});
+            watches.Watch({CString((folder + L"\\").c_str())});
+            for (int wait = 0; wait < 200 && !watches.IsWatched(folder + L"\\"); ++wait)
+                Sleep(50);
+            watches.Take();
+        }
+        ways[way]();
+        EXPECT_EQ(GetFileAttributesW(folder.c_str()), INVALID_FILE_ATTRIBUTES) << "the watch kept the folder";
+        EXPECT_TRUE(Names(TakeUntil([&](const Entries& told) { return Names(told, folder, true); }), folder, true));
+    }
+}
+
+} // namespace
