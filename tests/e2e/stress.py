@@ -7,7 +7,10 @@ mouse and by Shift+F10, F5, Ctrl+C, pauses) on fixture drives of its own, and of
 changes to the disk: folders that appear, vanish or are renamed, files added
 to or removed from ticked folders, and a folder whose listings fail for a
 while (S: is a FUSE mirror, slowfs.py, whose listings of that folder fail
-until a later action lets them go). The check keeps its own model of the
+until a later action lets them go). S:'s changes are made behind the mirror,
+where the program's watches cannot see them: F5 shows them. T:'s are made in
+a ticked folder as any other program would make them, and no F5 follows:
+the program's watches must bring them into the tree and the figures. The check keeps its own model of the
 marks every item should carry, worked out from the marks' rules and the
 action alone, never read from the program. After each action it waits for
 the status line the model predicts (the count of topmost ticks and the total
@@ -44,6 +47,8 @@ DOSDEVICES = driver.PREFIX / "dosdevices"
 FIXTURE = driver.SLOT_DIR / "stress"
 # S: shows the source folder through the mirror mounted on the mount point.
 MIRROR_SOURCE, MIRROR_MOUNT, MIRROR_PRISTINE = FIXTURE / "s", FIXTURE / "s-mnt", FIXTURE / "s-pristine"
+# T: as made: the changes the program follows are made there.
+FOLLOWED, FOLLOWED_PRISTINE = FIXTURE / "t", FIXTURE / "t-pristine"
 # Thousands of folders side by side: the disk changes leave them be.
 UNCHANGED = "Many"
 # How long after an F5 the disk is left alone: F5's listings show nothing
@@ -207,6 +212,29 @@ class Model:
             if children:
                 self.ticked[parent] = all(self.ticked[c] for c in children)
 
+    def relist(self, folder, names):
+        """One folder listed again: it loses the children no longer on disk
+        and gains the new ones with its tick; whether any went."""
+        gone = [child for child in self.children(folder) if child[-1] not in names]
+        for child in gone:
+            self.remove(child)
+        for name in sorted(names):
+            if folder + (name,) not in self.ticked:
+                self.ticked[folder + (name,)] = self.ticked[folder]
+        return bool(gone)
+
+    def follow(self, folder, gone, names):
+        """A change in a topmost folder, followed with no F5: its figure goes
+        and is measured again, taking its subfolders kept as they are, but
+        for one that went (gone) and all below it. Open (names given), it
+        is listed again by F5's rules for that one folder."""
+        self.sizes.pop(folder, None)
+        self.kept.pop(folder, None)
+        if gone:
+            self.kept = {path: size for path, size in self.kept.items() if path[:len(gone)] != gone}
+        if names is not None and self.relist(folder, names):
+            self.judge_from(folder)
+
     def refresh(self, relisted, on_disk):
         """F5: each folder listed again (relisted, parents first) loses the
         children no longer on disk and gains the new ones, which come with
@@ -218,13 +246,7 @@ class Model:
             names = on_disk(folder)
             if folder not in self.ticked or folder == self.failing or names is None:
                 continue
-            gone = [child for child in self.children(folder) if child[-1] not in names]
-            for child in gone:
-                self.remove(child)
-            for name in sorted(names):
-                if folder + (name,) not in self.ticked:
-                    self.ticked[folder + (name,)] = self.ticked[folder]
-            if gone:
+            if self.relist(folder, names):
                 changed.append(folder)
         for folder in changed:
             if folder in self.ticked:
@@ -295,6 +317,9 @@ class Run:
         self.f5_settled_at = 0.0
         # What the last Ctrl+C copied, when it was not what the model says.
         self.copy_failure = None
+        # Set by a change the program is to follow: the step then waits for
+        # its exact figures, which the line's rounding may hide.
+        self.following = False
 
     def start(self):
         # Every seed starts from the same disk: the runs before changed it.
@@ -302,6 +327,12 @@ class Run:
         shutil.rmtree(MIRROR_SOURCE, ignore_errors=True)
         subprocess.run(["cp", "-a", "--sparse=always", str(MIRROR_PRISTINE), str(MIRROR_SOURCE)], check=True,
                        timeout=120)
+        # T:'s files are hard links to the fixture made once: a copy of
+        # its own, before the first change, is laid anew for every seed.
+        if not FOLLOWED_PRISTINE.exists():
+            subprocess.run(["cp", "-a", str(FOLLOWED), str(FOLLOWED_PRISTINE)], check=True, timeout=60)
+        shutil.rmtree(FOLLOWED, ignore_errors=True)
+        subprocess.run(["cp", "-a", str(FOLLOWED_PRISTINE), str(FOLLOWED)], check=True, timeout=60)
         self.process, self.main = driver.wait_for_window(driver.start_quarvel(), step=0.1)
         if not self.main:
             raise AssertionError("the window quarvel did not appear")
@@ -403,8 +434,9 @@ class Run:
         # The entry that changes marks is the one worth trying most.
         command = self.random.choice([c for c in ("select", "select", "listed", "none") if c in self.menu_commands])
         keys = {"select": ["Down", "Down", "Return"],  # the select or deselect entry
-                # past Copy Sizes to a listed folder: it becomes the caret
-                "listed": ["Down", "Down", "Down", "Down", "Return"],
+                # past Copy Sizes and Sort by Size to a listed folder: it
+                # becomes the caret
+                "listed": ["Down", "Down", "Down", "Down", "Down", "Return"],
                 "none": ["Escape"]}[command]
         xdotool("key", *keys)
         time.sleep(0.3)
@@ -562,6 +594,68 @@ class Run:
         self.changed_since_f5 = True
         return f"the disk changes: {words}", None
 
+    def follow_disk(self):
+        """A change made directly in a topmost ticked folder of T: (a file
+        added or removed, a subfolder that appears, vanishes or is renamed),
+        as another program makes it, and no F5: the program's watch must
+        bring it. Directly in the folder, since Wine tells of a folder below
+        a watched one only once it has been opened since the watch began."""
+        if not self.walk_ended():
+            return None
+        folders = sorted(p for p in self.model.topmost() if p[0].startswith("T:"))
+        if not folders:
+            return None
+        path = self.random.choice(folders)
+        folder = linux_folder(path)
+        subfolders = sorted(entry for entry in folder.iterdir() if entry.is_dir())
+        files = sorted(entry for entry in folder.iterdir() if entry.is_file())
+        kinds = ["appears", "files", "files"] + (["vanishes", "renamed"] if subfolders else [])
+        kind = self.random.choice(kinds)
+        self.created += 1
+        gone = None
+        if kind == "appears":
+            fresh = folder / f"new{self.created}"
+            fresh.mkdir()
+            (fresh / "f.bin").write_bytes(b"\0" * self.random.randint(1, 5000))
+            words = f"{fresh.name} appears in {path[-1]!r}"
+        elif kind == "vanishes":
+            child = self.random.choice(subfolders)
+            shutil.rmtree(child)
+            gone = path + (child.name,)
+            words = f"{child.name!r} vanishes from {path[-1]!r}"
+        elif kind == "renamed":
+            child = self.random.choice(subfolders)
+            child.rename(folder / f"renamed{self.created}")
+            gone = path + (child.name,)
+            words = f"{child.name!r} in {path[-1]!r} is renamed renamed{self.created}"
+        elif files and self.random.random() < 0.5:
+            removed = self.random.choice(files)
+            removed.unlink()
+            words = f"{removed.name} is removed from {path[-1]!r}"
+        else:
+            (folder / f"added{self.created}.bin").write_bytes(b"\0" * self.random.randint(1, 5000))
+            words = f"added{self.created}.bin is added to {path[-1]!r}"
+        _line, found = self.read()
+        shown_open = any(entry["path"] == path and entry["state"] & 0x20 for entry in found)
+        names = self.on_disk(path) if shown_open else None
+        self.following = True
+        return f"the disk changes, with no F5: {words}", lambda: self.model.follow(path, gone, names)
+
+    def await_exact_figures(self):
+        """Once a followed change's line reads as predicted: Ctrl+C until it
+        copies each topmost folder's exact bytes, which the rounded line may
+        not tell apart from the old. The reasons why not when time is up."""
+        copied = None
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline:
+            expected = self.copy_expected()
+            driver.clear_clipboard()
+            xdotool("key", "ctrl+c")
+            copied = driver.wait_for(lambda: driver.clipboard_lines() == expected, timeout=3) or driver.clipboard_lines()
+            if copied is True:
+                return []
+        return [f"the change was not followed: Ctrl+C copied {copied!r}, expected {self.copy_expected()!r}"]
+
     @staticmethod
     def on_disk(folder):
         """The subfolders a listing of the folder shows now, or None when it
@@ -573,13 +667,15 @@ class Run:
 
     def refresh(self):
         """F5 in the tree. What it lists again is every open folder whose
-        ancestors are all open, the drives among them, parents first."""
+        ancestors are all open, parents first, and every drive, open or not
+        (a closed drive listed before shows what it lists)."""
         _line, found = self.read()
         parents, paths = tree_of(found)
         open_items = set()
         for index, entry in enumerate(found):
             if entry["state"] & 0x20 and (parents[index] is None or parents[index] in open_items):
                 open_items.add(index)
+        open_items.update(index for index, parent in enumerate(parents) if parent is None)
         relisted = [tuple(paths[index]) for index in sorted(open_items)]
         xdotool("key", "F5")
         self.changed_since_f5 = False
@@ -629,16 +725,22 @@ class Run:
         told with the step's other reasons."""
         if not self.walk_ended():
             return None
-        _line, found = self.read()
         topmost = set(self.model.topmost())
-        expected = [f"{driver.windows_path(entry['path'])}\t{self.model.sizes[entry['path']]}\t"
-                    f"{format_size(self.model.sizes[entry['path']])}" for entry in found if entry["path"] in topmost]
-        expected.append(self.model.status())
+        expected = self.copy_expected()
         xdotool("key", "ctrl+c")
         copied = driver.wait_for(lambda: driver.clipboard_lines() == expected, timeout=10) or driver.clipboard_lines()
         if copied is not True:
             self.copy_failure = f"Ctrl+C copied {copied!r}, expected {expected!r}"
         return f"ctrl+c with {len(topmost)} folder(s) ticked", None
+
+    def copy_expected(self):
+        """What Ctrl+C copies by the model."""
+        _line, found = self.read()
+        topmost = set(self.model.topmost())
+        status = self.model.status()
+        expected = [f"{driver.windows_path(entry['path'])}\t{self.model.sizes[entry['path']]}\t"
+                    f"{format_size(self.model.sizes[entry['path']])}" for entry in found if entry["path"] in topmost]
+        return expected + [status]
 
     def pause(self):
         seconds = self.random.choice([0.2, 0.5, 1.0, 2.0])
@@ -649,7 +751,7 @@ class Run:
         actions = [(lambda: self.press("box"), 5), (lambda: self.press("label"), 4),
                    (lambda: self.press("button"), 2), (self.double_click, 2), (self.burst, 1), (self.key, 4),
                    (self.right_press_menu, 2), (self.keyboard_menu, 1), (self.while_listing, 1), (self.pause, 1),
-                   (self.change_disk, 3), (self.refresh, 3), (self.fail_listing, 2), (self.let_go, 1),
+                   (self.change_disk, 3), (self.follow_disk, 3), (self.refresh, 3), (self.fail_listing, 2), (self.let_go, 1),
                    (self.copy, 2)]
         while True:
             action = self.random.choices([a for a, _ in actions], weights=[w for _, w in actions])[0]
@@ -688,6 +790,9 @@ class Run:
                     if self.verbose:
                         print(f"  {step}. {self.log[-1]}", flush=True)
                     reasons = self.expect()
+                    if self.following and not reasons:
+                        reasons = self.await_exact_figures()
+                    self.following = False
                     if self.copy_failure:
                         reasons.append(self.copy_failure)
                         self.copy_failure = None
