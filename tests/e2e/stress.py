@@ -583,16 +583,20 @@ class Run:
             folder.rename(folder.with_name(f"renamed{self.created}"))
             words = f"{path[-1]!r} is renamed renamed{self.created}"
         else:
-            files = sorted(entry for entry in folder.iterdir() if entry.is_file() and not entry.is_symlink())
-            if files and self.random.random() < 0.5:
-                gone = self.random.choice(files)
-                gone.unlink()
-                words = f"{gone.name} is removed from {path[-1]!r}"
-            else:
-                (folder / f"added{self.created}.bin").write_bytes(b"\0" * self.random.randint(1, 5000))
-                words = f"added{self.created}.bin is added to {path[-1]!r}"
+            words = self.change_files(path, folder)
         self.changed_since_f5 = True
         return f"the disk changes: {words}", None
+
+    def change_files(self, path, folder):
+        """One of the folder's files removed, or a file added to it: the
+        words for the log."""
+        files = sorted(entry for entry in folder.iterdir() if entry.is_file() and not entry.is_symlink())
+        if files and self.random.random() < 0.5:
+            gone = self.random.choice(files)
+            gone.unlink()
+            return f"{gone.name} is removed from {path[-1]!r}"
+        (folder / f"added{self.created}.bin").write_bytes(b"\0" * self.random.randint(1, 5000))
+        return f"added{self.created}.bin is added to {path[-1]!r}"
 
     def follow_disk(self):
         """A change made directly in a topmost ticked folder of T: (a file
@@ -608,7 +612,6 @@ class Run:
         path = self.random.choice(folders)
         folder = linux_folder(path)
         subfolders = sorted(entry for entry in folder.iterdir() if entry.is_dir())
-        files = sorted(entry for entry in folder.iterdir() if entry.is_file())
         kinds = ["appears", "files", "files"] + (["vanishes", "renamed"] if subfolders else [])
         kind = self.random.choice(kinds)
         self.created += 1
@@ -628,13 +631,8 @@ class Run:
             child.rename(folder / f"renamed{self.created}")
             gone = path + (child.name,)
             words = f"{child.name!r} in {path[-1]!r} is renamed renamed{self.created}"
-        elif files and self.random.random() < 0.5:
-            removed = self.random.choice(files)
-            removed.unlink()
-            words = f"{removed.name} is removed from {path[-1]!r}"
         else:
-            (folder / f"added{self.created}.bin").write_bytes(b"\0" * self.random.randint(1, 5000))
-            words = f"added{self.created}.bin is added to {path[-1]!r}"
+            words = self.change_files(path, folder)
         _line, found = self.read()
         shown_open = any(entry["path"] == path and entry["state"] & 0x20 for entry in found)
         names = self.on_disk(path) if shown_open else None
