@@ -31,6 +31,10 @@ struct CSizeEngine::Run {
     std::shared_ptr<FolderStore> store;
     // Whether the walks keep what they finish below the selected folders.
     bool keepBelow = true;
+    // Set once the selection's watches are on: the first walk waits for it
+    // (within kWatchStartWaitMs), so that a change made after a folder is
+    // read is told.
+    WatchesStarted watchesStarted;
 };
 
 CSizeEngine::CSizeEngine(const SizeEngineOptions& options) : m_run(std::make_shared<Run>()), m_options(options)
@@ -111,7 +115,7 @@ void CSizeEngine::SetFolders(const std::vector<CString>& paths)
         roots.emplace_back(path.GetString(), static_cast<size_t>(path.GetLength()));
     m_store->KeepOnlyBelow(roots);
     m_folders = std::make_shared<const std::vector<CString>>(paths);
-    m_watches.Watch(paths);
+    WatchesStarted watchesStarted = m_watches.Watch(paths);
 
     // From here until the new worker adds to it, the total is that of no
     // folder: the last run's figure belongs to another selection.
@@ -125,6 +129,7 @@ void CSizeEngine::SetFolders(const std::vector<CString>& paths)
     run->useTables = m_options.useTables;
     run->store = m_store;
     run->keepBelow = m_options.keepSubtotals;
+    run->watchesStarted = std::move(watchesStarted);
     // Every worker still running was let go of by now.
     const std::vector<HANDLE> running = m_workers.Running();
     if (running.size() >= kMaxStuckRuns) {
@@ -178,6 +183,11 @@ void CSizeEngine::ForgetSizes()
 
 void CSizeEngine::Walk(Run& run, const std::wstring& folder)
 {
+    if (run.watchesStarted) {
+        if (*run.watchesStarted)
+            WaitForSingleObject(run.watchesStarted->get(), kWatchStartWaitMs);
+        run.watchesStarted.reset();
+    }
     const wchar_t letter = run.useTables ? DriveLetterOf(folder) : 0;
     if (letter) {
         // A table this run has read answers at once for its other folders.

@@ -22,6 +22,9 @@ static_assert(std::atomic<uint64_t>::is_always_lock_free, "the running total mus
 // answering) before a new run waits for one of them to end: the stuck
 // threads stay few however often the selection changes.
 constexpr size_t kMaxStuckRuns = 2;
+// How long a walk waits for the selection's watches to start; a drive that
+// holds their thread holds no walk for longer.
+constexpr DWORD kWatchStartWaitMs = 250;
 
 // How an engine walks, fixed when it is made: the program takes the
 // defaults; tests and benchmarks choose the pool, hold walks back, or leave

@@ -23,6 +23,8 @@ struct FolderWatches::Shared {
     ChangeNotice notice = nullptr;
     void* context = nullptr;
     bool stop = false;
+    // Those who wait for the wanted folders' watches to start.
+    std::vector<WatchesStarted> started;
     // Set whenever the wanted folders change or the watches are to end.
     UniqueKernelHandle wake{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
 };
@@ -192,66 +194,65 @@ std::unique_ptr<Watch> Start(const std::wstring& root, FolderWatches::Shared& sh
 // waits alertably in between, so that each watch's completion runs here.
 void WatchMain(const std::shared_ptr<FolderWatches::Shared>& shared)
 {
+    // Each wanted folder's watch; null where it could not start or ended by
+    // itself, and is not started again: its handle went, and so can the
+    // folder. Watches let go of wait in ending until their read is no longer
+    // on its way, so that a folder wanted again at once gets a new watch.
     std::map<std::wstring, std::unique_ptr<Watch>> watches;
+    std::vector<std::unique_ptr<Watch>> ending;
+    const auto letGo = [&](std::unique_ptr<Watch> watch) {
+        watch->ending = true;
+        if (!watch->done)
+            CancelIoEx(watch->folder.get(), &watch->overlapped);
+        ending.push_back(std::move(watch));
+    };
     for (;;) {
         std::vector<std::wstring> wanted;
+        std::vector<WatchesStarted> started;
         bool stop;
         {
             std::lock_guard<std::mutex> lock(shared->mutex);
             stop = shared->stop;
             if (!stop)
                 wanted = shared->wanted;
+            started.swap(shared->started);
         }
-        // A folder whose watch could not start has none to end.
-        for (auto& [root, watch] : watches) {
-            if (watch && !watch->ending && std::find(wanted.begin(), wanted.end(), root) == wanted.end()) {
-                watch->ending = true;
-                if (!watch->done)
-                    CancelIoEx(watch->folder.get(), &watch->overlapped);
-            }
-        }
-        for (auto& [root, watch] : watches) {
-            if (watch && !watch->ending && !watch->done && BeingDeleted(*watch)) {
-                watch->ending = true;
-                CancelIoEx(watch->folder.get(), &watch->overlapped);
-                const std::wstring folder = root.substr(0, root.size() - 1);
-                Tell(*shared, [&](DiskChanges& changes) { changes.entries.push_back(DiskChanges::Entry{folder, true}); });
-            }
-        }
-        for (const std::wstring& root : wanted) {
-            if (stop || watches.count(root))
-                continue;
-            if (std::unique_ptr<Watch> watch = Start(root, *shared))
-                watches.emplace(root, std::move(watch));
-            else
-                watches.emplace(root, nullptr);
-        }
-        // A watch is freed only once its read is no longer on its way.
-        std::set<std::wstring> watched;
         for (auto at = watches.begin(); at != watches.end();) {
             const bool wantedStill = std::find(wanted.begin(), wanted.end(), at->first) != wanted.end();
-            if (!at->second ? !wantedStill : at->second->done && (at->second->ending || !wantedStill)) {
-                // One that ended by itself while still wanted is not started
-                // again: its handle goes, and the folder with it.
-                if (at->second && wantedStill) {
-                    at->second.reset();
-                    ++at;
-                } else {
-                    at = watches.erase(at);
-                }
-                continue;
+            std::unique_ptr<Watch>& watch = at->second;
+            if (watch && !watch->done && wantedStill && BeingDeleted(*watch)) {
+                const std::wstring folder = at->first.substr(0, at->first.size() - 1);
+                Tell(*shared, [&](DiskChanges& changes) { changes.entries.push_back(DiskChanges::Entry{folder, true}); });
+                letGo(std::move(watch));
+            } else if (watch && (!wantedStill || watch->done)) {
+                letGo(std::move(watch));
             }
-            if (at->second && !at->second->done && !at->second->ending)
-                watched.insert(at->first);
-            ++at;
+            if (!wantedStill)
+                at = watches.erase(at);
+            else
+                ++at;
+        }
+        for (const std::wstring& root : wanted) {
+            if (!stop && !watches.count(root))
+                watches.emplace(root, Start(root, *shared));
+        }
+        ending.erase(std::remove_if(ending.begin(), ending.end(), [](const auto& watch) { return watch->done; }),
+                     ending.end());
+        std::set<std::wstring> watched;
+        for (const auto& [root, watch] : watches) {
+            if (watch)
+                watched.insert(root);
         }
         {
             std::lock_guard<std::mutex> lock(shared->mutex);
             shared->watched = std::move(watched);
         }
-        if (stop && watches.empty())
+        for (const WatchesStarted& signal : started)
+            SetEvent(signal->get());
+        if (stop && watches.empty() && ending.empty())
             return;
-        WaitForSingleObjectEx(shared->wake.get(), watches.empty() ? INFINITE : kDeletionCheckMs, TRUE);
+        const bool idle = watches.empty() && ending.empty();
+        WaitForSingleObjectEx(shared->wake.get(), idle ? INFINITE : kDeletionCheckMs, TRUE);
     }
 }
 
@@ -281,8 +282,9 @@ void FolderWatches::SetNotice(ChangeNotice notice, void* context)
     m_shared->context = context;
 }
 
-void FolderWatches::Watch(const std::vector<CString>& folders)
+WatchesStarted FolderWatches::Watch(const std::vector<CString>& folders)
 {
+    auto started = std::make_shared<const UniqueKernelHandle>(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     std::vector<std::wstring> wanted;
     for (const CString& folder : folders) {
         if (wanted.size() == kMaxWatchedFolders)
@@ -295,8 +297,10 @@ void FolderWatches::Watch(const std::vector<CString>& folders)
     {
         std::lock_guard<std::mutex> lock(m_shared->mutex);
         m_shared->wanted = std::move(wanted);
+        m_shared->started.push_back(started);
     }
     SetEvent(m_shared->wake.get());
+    return started;
 }
 
 DiskChanges FolderWatches::Take()

@@ -2,6 +2,7 @@
 
 #include "framework/CString.h"
 #include "framework/ThreadGroup.h"
+#include "framework/UniqueHandle.h"
 
 #include <memory>
 #include <string>
@@ -10,6 +11,10 @@
 // At most this many folders are watched at once; past them, the others'
 // changes wait for F5.
 constexpr size_t kMaxWatchedFolders = 64;
+
+// Set (an event) once the watch thread has started the watches of one call
+// of Watch, or given up on them.
+using WatchesStarted = std::shared_ptr<const UniqueKernelHandle>;
 
 // What the disk told since the last take.
 struct DiskChanges {
@@ -48,8 +53,9 @@ public:
     using ChangeNotice = void (*)(void* context);
     void SetNotice(ChangeNotice notice, void* context);
     // The folders (ending in a backslash) to watch from now on: the first
-    // kMaxWatchedFolders of them. Never waits.
-    void Watch(const std::vector<CString>& folders);
+    // kMaxWatchedFolders of them. Never waits. A walk that waits for the
+    // signal before it reads misses no change made after it read.
+    WatchesStarted Watch(const std::vector<CString>& folders);
     // The changes gathered since the last take.
     DiskChanges Take();
     // Whether the folder is watched now (asked for, among the first

@@ -16,40 +16,49 @@ class WalkGate {
 public:
     static constexpr DWORD kGateTimeoutMs = 60000;
 
-    WalkGate() : m_release(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+    WalkGate() = default;
     ~WalkGate() { Release(); }
+    WalkGate(const WalkGate&) = delete;
+    WalkGate& operator=(const WalkGate&) = delete;
 
-    void Hold(const std::wstring& root) { m_roots.push_back(root); }
-    WalkHook Hook() { return WalkHook{&WalkGate::Call, this}; }
-    int Held() const { return m_held.load(); }
-    void Release() { SetEvent(m_release.get()); }
+    void Hold(const std::wstring& root) { m_state->roots.push_back(root); }
+    WalkHook Hook() { return WalkHook{&WalkGate::Call, m_state}; }
+    int Held() const { return m_state->held.load(); }
+    void Release() { SetEvent(m_state->release.get()); }
 
     // Waits until count calls are held.
     bool WaitUntilHeld(int count) const
     {
         for (DWORD start = GetTickCount(); GetTickCount() - start < kGateTimeoutMs; Sleep(1)) {
-            if (m_held.load() >= count)
+            if (m_state->held.load() >= count)
                 return true;
         }
         return false;
     }
 
 private:
+    // A held call wakes when the gate goes, and may be called once more by
+    // a walk let go of that runs on past the test: what it reads is never
+    // freed, so that it never writes into memory the test has reused. The
+    // roots are set before the first walk.
+    struct State {
+        UniqueKernelHandle release{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+        std::vector<std::wstring> roots;
+        std::atomic<int> held{0};
+    };
+
     static void Call(const std::wstring& folder, void* context)
     {
-        auto* gate = static_cast<WalkGate*>(context);
-        for (const std::wstring& root : gate->m_roots) {
+        auto* state = static_cast<State*>(context);
+        for (const std::wstring& root : state->roots) {
             if (folder.starts_with(root)) {
-                ++gate->m_held;
-                WaitForSingleObject(gate->m_release.get(), INFINITE);
-                --gate->m_held;
+                ++state->held;
+                WaitForSingleObject(state->release.get(), INFINITE);
+                --state->held;
                 return;
             }
         }
     }
 
-    UniqueKernelHandle m_release;
-    std::vector<std::wstring> m_roots;
-    std::atomic<int> m_held{0};
+    State* const m_state = new State;
 };
-

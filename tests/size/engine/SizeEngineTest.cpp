@@ -529,6 +529,50 @@ TEST(SizeEngineWatches, AtMost64FoldersAreWatched)
     EXPECT_FALSE(engine.IsWatched(folders.back()));
 }
 
+// Whether each selected folder was watched by the time its walk first read it.
+struct WatchedWhenRead {
+    CSizeEngine* engine = nullptr;
+    std::mutex mutex;
+    std::map<std::wstring, bool> firstRead;
+};
+
+void NoteWhetherWatched(const std::wstring& folder, void* context)
+{
+    auto& seen = *static_cast<WatchedWhenRead*>(context);
+    std::wstring root = folder;
+    if (root.back() != L'\\')
+        root += L'\\';
+    const bool watched = seen.engine->IsWatched(Str(root));
+    std::lock_guard<std::mutex> lock(seen.mutex);
+    seen.firstRead.emplace(root, watched);
+}
+
+// A walk reads a selected folder only once its watch is on: a change made
+// after the read is told. Under Wine, only then is a folder below the
+// watched one told of at all.
+TEST(SizeEngineWatches, AWalkReadsItsFolderOnlyOnceItIsWatched)
+{
+    TempTree tree;
+    WatchedWhenRead seen;
+    CSizeEngine engine(SizeEngineOptions{.walkHook = WalkHook{&NoteWhetherWatched, &seen}});
+    seen.engine = &engine;
+    // Sixteen in one selection: their watches start one after the other
+    // while the walk goes through them, the first few read before their
+    // watch is on where the walk does not wait.
+    std::map<std::wstring, bool> expected;
+    std::vector<CString> folders;
+    for (int folder = 0; folder < 16; ++folder) {
+        const std::wstring name = L"w" + std::to_wstring(folder);
+        tree.Folder(name);
+        folders.push_back(Str(tree.Path(name + L"\\")));
+        expected[tree.Path(name + L"\\")] = true;
+    }
+    engine.SetFolders(folders);
+    ASSERT_TRUE(engine.WaitForWorker(kRunTimeoutMs));
+    std::lock_guard<std::mutex> lock(seen.mutex);
+    EXPECT_EQ(seen.firstRead, expected);
+}
+
 // A folder that can't be watched (gone from the disk) is left unwatched,
 // and the next selection still ends and starts the others' watches.
 TEST(SizeEngineWatches, AFolderThatCannotBeWatchedLeavesTheOthersWatched)
