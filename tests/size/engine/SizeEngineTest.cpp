@@ -1,5 +1,7 @@
 #include "size/engine/SizeEngine.h"
 
+#include "framework/UniqueHandle.h"
+
 #include "tests/support/ProcessThreads.h"
 #include "tests/support/TempTree.h"
 #include "tests/support/WalkGate.h"
@@ -487,6 +489,17 @@ TEST_F(SecondTickTest, AChangeOnTheDiskIsWalkedAloneAndAFolderGoneLeavesTheStore
     ASSERT_TRUE(engine.IsWatched(Str(big)));
     const std::map<std::wstring, int> before = gate.Listings();
 
+    // Held open as a listing holds them: Wine tells of a folder below a
+    // watched one only once it has been opened since the watch began, and
+    // does not always keep telling of one the walk opened and closed.
+    // Windows tells every change below the watch.
+    std::vector<UniqueFileHandle> open;
+    for (const std::wstring& folder : {tree.Path(L"Big\\s3"), tree.Path(L"Big\\s3\\inner")}) {
+        open.emplace_back(CreateFileW(folder.c_str(), FILE_LIST_DIRECTORY,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        ASSERT_TRUE(open.back());
+    }
     tree.File(L"Big\\s3\\inner\\new.bin", 50);
     const std::set<std::wstring> changed = ChangesNaming(engine, {inner});
     EXPECT_TRUE(changed.count(inner)) << testing::PrintToString(changed);
