@@ -194,8 +194,10 @@ def state():
 def parse_items(out):
     found = []
     for line in out.splitlines():
+        # A row scrolled out of view lies at a negative y (or x).
         match = re.match(r"item depth=(\d+) state=0x([0-9a-f]+) text=(.*?)"
-                         r"(?: label=(\d+,\d+))?(?: box=(\d+,\d+))?(?: button=(\d+,\d+))?(?: shown=(\d))?$", line)
+                         r"(?: label=(-?\d+,-?\d+))?(?: box=(-?\d+,-?\d+))?(?: button=(-?\d+,-?\d+))?"
+                         r"(?: shown=(\d))?$", line)
         if match:
             depth, state, text, label, box, button, shown = match.groups()
             found.append({"depth": int(depth), "state": int(state, 16), "text": text, "label": point(label),

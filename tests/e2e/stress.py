@@ -49,6 +49,8 @@ FIXTURE = driver.SLOT_DIR / "stress"
 MIRROR_SOURCE, MIRROR_MOUNT, MIRROR_PRISTINE = FIXTURE / "s", FIXTURE / "s-mnt", FIXTURE / "s-pristine"
 # T: as made: the changes the program follows are made there.
 FOLLOWED, FOLLOWED_PRISTINE = FIXTURE / "t", FIXTURE / "t-pristine"
+# The program watches at most this many topmost ticked folders.
+WATCHED_FOLDERS = 64
 # Thousands of folders side by side: the disk changes leave them be.
 UNCHANGED = "Many"
 # How long after an F5 the disk is left alone: F5's listings show nothing
@@ -606,8 +608,10 @@ class Run:
         a watched one only once it has been opened since the watch began."""
         if not self.walk_ended():
             return None
-        folders = sorted(p for p in self.model.topmost() if p[0].startswith("T:"))
-        if not folders:
+        topmost = self.model.topmost()
+        folders = sorted(p for p in topmost if p[0].startswith("T:"))
+        # Past the first 64 topmost folders, the rest wait for F5.
+        if not folders or len(topmost) > WATCHED_FOLDERS:
             return None
         path = self.random.choice(folders)
         folder = linux_folder(path)
