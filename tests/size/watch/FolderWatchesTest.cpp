@@ -85,25 +85,23 @@ TEST_F(FolderWatchesTest, TellsWhatChangesBelowTheFolderAndNothingBesideIt)
 // held though it is, and the watch tells that it went.
 TEST_F(FolderWatchesTest, TheFolderCanGoAndItsGoingIsTold)
 {
-    const std::wstring folder = tree.Path(L"watched");
-    const std::function<void()> ways[] = {
-        [&] { RemoveTree(folder + L"\\"); },
-        [&] { ASSERT_TRUE(MoveFileW(folder.c_str(), tree.Path(L"renamed").c_str())); },
-    };
-    for (size_t way = 0; way < std::size(ways); ++way) {
-        SCOPED_TRACE(way == 0 ? "deleted" : "renamed");
-        if (way > 0) {
-            tree.Folder(L"watched");
-            watches.Watch({});
-            watches.Watch({CString((folder + L"\\").c_str())});
-            for (int wait = 0; wait < 200 && !watches.IsWatched(folder + L"\\"); ++wait)
-                Sleep(50);
-            watches.Take();
-        }
-        ways[way]();
+    // Both watched at once, the one deleted, the other renamed away.
+    tree.Folder(L"moved");
+    const std::wstring deleted = tree.Path(L"watched"), moved = tree.Path(L"moved");
+    watches.Watch({CString((deleted + L"\\").c_str()), CString((moved + L"\\").c_str())});
+    for (int wait = 0; wait < 200 && !watches.IsWatched(moved + L"\\"); ++wait)
+        Sleep(50);
+    ASSERT_TRUE(watches.IsWatched(deleted + L"\\") && watches.IsWatched(moved + L"\\"));
+    RemoveTree(deleted + L"\\");
+    ASSERT_TRUE(MoveFileW(moved.c_str(), tree.Path(L"renamed").c_str()));
+    for (const std::wstring& folder : {deleted, moved}) {
+        SCOPED_TRACE(testing::PrintToString(folder));
         EXPECT_EQ(GetFileAttributesW(folder.c_str()), INVALID_FILE_ATTRIBUTES) << "the watch kept the folder";
-        EXPECT_TRUE(Names(TakeUntil([&](const Entries& told) { return Names(told, folder, true); }), folder, true));
     }
+    const Entries entries =
+        TakeUntil([&](const Entries& told) { return Names(told, deleted, true) && Names(told, moved, true); });
+    EXPECT_TRUE(Names(entries, deleted, true)) << Told(entries);
+    EXPECT_TRUE(Names(entries, moved, true)) << Told(entries);
 }
 
 } // namespace
