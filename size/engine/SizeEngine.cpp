@@ -155,23 +155,24 @@ std::vector<std::wstring> CSizeEngine::ForgetChanges(const DiskChanges& changes)
         return {};
     // After the cancel: nothing the dropped run finishes is kept any more.
     CancelRun();
-    std::vector<std::wstring> changed;
+    std::vector<std::wstring> changed, gone;
     for (const DiskChanges::Entry& entry : changes.entries) {
         const size_t cut = entry.path.find_last_of(L'\\');
         if (cut == std::wstring::npos)
             continue;
-        std::wstring folder = entry.path.substr(0, cut + 1);
-        m_store->Forget(folder, false);
+        changed.push_back(entry.path.substr(0, cut + 1));
         if (entry.gone)
-            m_store->Forget(entry.path + L'\\', true);
-        changed.push_back(std::move(folder));
+            gone.push_back(entry.path + L'\\');
     }
     for (const std::wstring& root : changes.lost) {
-        m_store->Forget(root, true);
+        gone.push_back(root);
         changed.push_back(root);
     }
     std::sort(changed.begin(), changed.end());
     changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+    // A delete of thousands of folders comes as thousands of entries: the
+    // store forgets them all in one pass, not one pass each.
+    m_store->Forget(changed, gone);
     return changed;
 }
 

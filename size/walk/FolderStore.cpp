@@ -439,6 +439,13 @@ void FolderStore::Clear()
 
 void FolderStore::Forget(std::wstring_view folder, bool below)
 {
+    const std::wstring one(folder);
+    const std::span<const std::wstring> just(&one, 1);
+    Forget(below ? std::span<const std::wstring>{} : just, below ? just : std::span<const std::wstring>{});
+}
+
+void FolderStore::Forget(std::span<const std::wstring> changed, std::span<const std::wstring> gone)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     auto letGo = [this](uint32_t index) {
         Node& node = (*m_nodes)[index];
@@ -447,24 +454,31 @@ void FolderStore::Forget(std::wstring_view folder, bool below)
             node.state &= kPinnedFlag;
         }
     };
-    // As far down the folder's path as the store knows names.
-    NameCursor cursor(folder);
-    std::wstring_view name;
-    uint32_t node = kNone;
-    bool whole = true;
-    while (cursor.Next(name)) {
-        const uint32_t child = Child(node, name);
-        if (child == kNone) {
-            whole = false;
-            break;
+    // As far down the folder's path as the store knows names: the folder's
+    // node, or kNone when the store does not hold it.
+    auto letGoChain = [&](std::wstring_view folder) {
+        NameCursor cursor(folder);
+        std::wstring_view name;
+        uint32_t node = kNone;
+        while (cursor.Next(name)) {
+            node = Child(node, name);
+            if (node == kNone)
+                return kNone;
+            letGo(node);
         }
-        node = child;
-        letGo(node);
+        return node;
+    };
+    for (const std::wstring& folder : changed)
+        letGoChain(folder);
+    // Whether each node lies below a folder gone: 1 yes, 2 no, 0 not known yet.
+    std::vector<uint8_t> inside;
+    for (const std::wstring& folder : gone) {
+        if (const uint32_t node = letGoChain(folder); node != kNone) {
+            inside.resize(m_nodes->Size(), 0);
+            inside[node] = 1;
+        }
     }
-    if (below && whole && node != kNone) {
-        // Whether each node lies below the folder: 1 yes, 2 no, 0 not known yet.
-        std::vector<uint8_t> inside(m_nodes->Size(), 0);
-        inside[node] = 1;
+    if (!inside.empty()) {
         std::vector<uint32_t> climb;
         for (uint32_t index = 0; index < m_nodes->Size(); ++index) {
             if ((*m_nodes)[index].state & kFreeFlag)

@@ -84,6 +84,10 @@ public:
     // folder above it; with below, those of every folder below it too (it
     // went). The others stay.
     void Forget(std::wstring_view folder, bool below);
+    // The same for many folders at once: those in gone go with what lies
+    // below them. One pass over the store for all of them, however many
+    // folders a delete took away.
+    void Forget(std::span<const std::wstring> changed, std::span<const std::wstring> gone);
 
     // Folders with figures.
     size_t Count() const;

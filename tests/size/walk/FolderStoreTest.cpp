@@ -206,6 +206,18 @@ TEST(FolderStore, AChangeForgetsTheFolderAndThoseAboveItAndAFolderGoneWhatLiesBe
         EXPECT_EQ(store.Count(), test.kept.size());
         EXPECT_NE(store.Generation(), generation) << "a view would not draw anew";
     }
+
+    // Many at once, as a delete of several folders comes: each gone one
+    // takes what lies below it, a changed one only those above it.
+    store.Clear();
+    fill();
+    const std::vector<std::wstring> changed{L"C:\\t\\b\\"}, gone{L"C:\\t\\a\\x\\", L"C:\\t\\a\\y\\"};
+    store.Forget(changed, gone);
+    EXPECT_EQ(FoundAmong(store, all), std::set<std::wstring>{});
+    store.Clear();
+    fill();
+    store.Forget(std::vector<std::wstring>{}, std::vector<std::wstring>{L"C:\\t\\a\\x\\deep\\", L"C:\\t\\b\\"});
+    EXPECT_EQ(FoundAmong(store, all), (std::set<std::wstring>{L"C:\\t\\a\\y\\"}));
 }
 
 } // namespace
