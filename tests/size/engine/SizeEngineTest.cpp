@@ -494,7 +494,7 @@ TEST_F(SecondTickTest, AChangeOnTheDiskIsWalkedAloneAndAFolderGoneLeavesTheStore
     // does not always keep telling of one the walk opened and closed.
     // Windows tells every change below the watch.
     std::vector<UniqueFileHandle> open;
-    for (const std::wstring& folder : {tree.Path(L"Big\\s3"), tree.Path(L"Big\\s3\\inner")}) {
+    for (const std::wstring& folder : {tree.Path(L"Big"), tree.Path(L"Big\\s3"), tree.Path(L"Big\\s3\\inner")}) {
         open.emplace_back(CreateFileW(folder.c_str(), FILE_LIST_DIRECTORY,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                       FILE_FLAG_BACKUP_SEMANTICS, nullptr));
