@@ -7,6 +7,8 @@ RECT FollowClient(const RECT& placed, SIZE placedClient, SIZE client, Anchor anc
     switch (anchor) {
     case Anchor::Fill:
         return RECT{placed.left, placed.top, placed.right + grownX, placed.bottom + grownY};
+    case Anchor::TopStretch:
+        return RECT{placed.left, placed.top, placed.right + grownX, placed.bottom};
     case Anchor::BottomStretch:
         return RECT{placed.left, placed.top + grownY, placed.right + grownX, placed.bottom + grownY};
     case Anchor::BottomRight:

@@ -5,6 +5,7 @@
 // How a control follows the client area as the window is resized.
 enum class Anchor {
     Fill,          // grows with the window both ways (the tree)
+    TopStretch,    // keeps its distance from the top, grows in width (the tree's header)
     BottomStretch, // keeps its distance from the bottom, grows in width (the status line)
     BottomRight,   // keeps its distance from the bottom and right edges (the buttons)
 };

@@ -1,10 +1,14 @@
 #include "app/QuarvelDlg.h"
 
 #include "app/AboutDlg.h"
+#include "app/WindowSettings.h"
 #include "framework/Dpi.h"
+#include "framework/HeaderCtrl.h"
 #include "framework/PaintDC.h"
 #include "framework/VisibleText.h"
 #include "res/resource.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -44,6 +48,7 @@ const MessageMap* CquarvelDlg::GetMessageMap() const
         ON_MESSAGE(WM_SIZE, CquarvelDlg, OnSize),
         ON_MESSAGE(WM_GETMINMAXINFO, CquarvelDlg, OnGetMinMaxInfo),
         ON_MESSAGE(kDpiChangedMessage, CquarvelDlg, OnDpiChanged),
+        ON_MESSAGE(WM_DESTROY, CquarvelDlg, OnDestroy),
     };
     static const MessageMap map{CDialog::GetMessageMap(), entries};
     return &map;
@@ -70,6 +75,7 @@ BOOL CquarvelDlg::OnInitDialog()
     }
 
     RecordPlacements();
+    HWND header = AddHeaderOverTree();
     SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_appIcon));
     SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_appIcon));
 
@@ -78,6 +84,8 @@ BOOL CquarvelDlg::OnInitDialog()
     m_treeCtrl.InitImageList();
     m_status.Attach(m_hWnd, &m_statusCtrl);
     m_status.Follow(m_treeCtrl);
+    m_treeCtrl.AttachHeader(header);
+    OpenAsLeft();
     m_treeCtrl.InsertDrives();
     SetTimer(m_hWnd, STATUS_TIMER_ID, kStatusTimerPeriodMs, nullptr);
     // Once the window shows: Wine's tree-view makes its check boxes only at
@@ -145,6 +153,87 @@ void CquarvelDlg::RecordPlacements()
         MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&rect), 2);
         m_placements.push_back(Placement{id, anchor, rect});
     }
+}
+
+// The header stands over the tree, in the top of the tree's place, and the
+// two take the dialog's width up to the buttons' right edge, so that the
+// first view has room for the names and their figures.
+HWND CquarvelDlg::AddHeaderOverTree()
+{
+    auto placed = [this](int id) {
+        return std::find_if(m_placements.begin(), m_placements.end(),
+                            [id](const Placement& placement) { return placement.id == id; });
+    };
+    const auto tree = placed(IDC_FOLDER_TREE);
+    const auto cancel = placed(IDCANCEL);
+    if (tree == m_placements.end())
+        return nullptr;
+    HWND header = CreateWindowExW(0, WC_HEADERW, nullptr, WS_CHILD | WS_VISIBLE | HDS_HORZ | HDS_BUTTONS | HDS_FULLDRAG,
+                                  0, 0, 0, 0, m_hWnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(IDC_FOLDER_HEADER)),
+                                  GetModuleHandleW(nullptr), nullptr);
+    if (!header)
+        return nullptr;
+    ::SendMessageW(header, WM_SETFONT, static_cast<WPARAM>(SendMessage(WM_GETFONT)), FALSE);
+    // After the tree in the order of the dialog's children, as it reads.
+    SetWindowPos(header, m_treeCtrl.GetSafeHwnd(), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    RECT& treeRect = tree->rect;
+    if (cancel != m_placements.end())
+        treeRect.right = std::max(treeRect.right, cancel->rect.right);
+    const int height = HeaderLayoutHeight(header, treeRect.right - treeRect.left);
+    const RECT headerRect{treeRect.left, treeRect.top, treeRect.right, treeRect.top + height};
+    treeRect.top += height;
+    m_placements.push_back(Placement{IDC_FOLDER_HEADER, Anchor::TopStretch, headerRect});
+    FollowClientArea();
+    return header;
+}
+
+// The size, the place and the sort the user left the window with; the
+// template's size, centred, when nothing usable was kept.
+void CquarvelDlg::OpenAsLeft()
+{
+    const WindowSettings kept = LoadWindowSettings();
+    if (kept.sortBySize)
+        m_treeCtrl.SetSortBySize(true);
+    if (!kept.rect)
+        return;
+    RECT area, window;
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
+    ::GetWindowRect(m_hWnd, &window);
+    const LONG width = window.right - window.left, height = window.bottom - window.top;
+    const LONG left = (area.left + area.right - width) / 2, top = (area.top + area.bottom - height) / 2;
+    const RECT centred{left, top, left + width, top + height};
+    const RECT rect = WindowRectToOpen(kept, DpiOfWindow(m_hWnd), m_minimumWindow, centred, CaptionOnSomeMonitor);
+    SetWindowPos(m_hWnd, nullptr, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    if (kept.maximized)
+        PostMessageW(m_hWnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+}
+
+// What the user leaves is kept for the next start: a maximised or minimised
+// window keeps the rectangle it comes back to.
+LRESULT CquarvelDlg::OnDestroy(WPARAM, LPARAM)
+{
+    WindowSettings settings;
+    settings.sortBySize = m_treeCtrl.SortsBySize();
+    settings.dpi = DpiOfWindow(m_hWnd);
+    settings.maximized = IsZoomed(m_hWnd) != FALSE;
+    RECT rect;
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof placement;
+    if (!IsZoomed(m_hWnd) && !IsIconic(m_hWnd) && ::GetWindowRect(m_hWnd, &rect)) {
+        settings.rect = rect;
+    } else if (GetWindowPlacement(m_hWnd, &placement)) {
+        // The restored rectangle is in the work area's coordinates.
+        MONITORINFO monitor{};
+        monitor.cbSize = sizeof monitor;
+        GetMonitorInfoW(MonitorFromWindow(m_hWnd, MONITOR_DEFAULTTOPRIMARY), &monitor);
+        rect = placement.rcNormalPosition;
+        OffsetRect(&rect, monitor.rcWork.left - monitor.rcMonitor.left, monitor.rcWork.top - monitor.rcMonitor.top);
+        settings.rect = rect;
+    }
+    SaveWindowSettings(settings);
+    Default();
+    return 0;
 }
 
 void CquarvelDlg::FollowClientArea()

@@ -58,6 +58,9 @@ private:
     LRESULT OnGetMinMaxInfo(WPARAM, LPARAM info);
     LRESULT OnDpiChanged(WPARAM dpis, LPARAM suggested);
     void RecordPlacements();
+    HWND AddHeaderOverTree();
+    void OpenAsLeft();
+    LRESULT OnDestroy(WPARAM, LPARAM);
     void FollowClientArea();
     void TellMissing(const std::vector<CString>& missing);
 

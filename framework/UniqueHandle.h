@@ -79,6 +79,8 @@ QUARVEL_HANDLE_OWNER(UniqueMemoryDC, HDC, nullptr, DeleteDC(value));
 // The screen's device context, GetDC(nullptr).
 QUARVEL_HANDLE_OWNER(UniqueScreenDC, HDC, nullptr, ReleaseDC(nullptr, value));
 QUARVEL_HANDLE_OWNER(UniqueImageList, HIMAGELIST, nullptr, ImageList_Destroy(value));
+// Registry keys opened or created.
+QUARVEL_HANDLE_OWNER(UniqueRegistryKey, HKEY, nullptr, RegCloseKey(value));
 // Memory from GlobalAlloc, as the clipboard takes it.
 QUARVEL_HANDLE_OWNER(UniqueGlobal, HGLOBAL, nullptr, GlobalFree(value));
 // Whole pages from VirtualAlloc, which raw volume reads may land in.

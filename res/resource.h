@@ -7,6 +7,7 @@
 // Controls
 #define IDC_FOLDER_TREE 1000
 #define IDC_STATUS_TEXT 1001
+#define IDC_FOLDER_HEADER 1002
 
 // Strings
 #define IDS_ABOUTBOX 101

@@ -22,6 +22,7 @@ TEST(FollowClient, EachAnchorFollowsItsEdges)
         {Anchor::Fill, {480, 300}, {10, 20, 110, 40}},
         {Anchor::Fill, {680, 420}, {10, 20, 310, 160}},
         {Anchor::BottomStretch, {680, 420}, {10, 140, 310, 160}},
+        {Anchor::TopStretch, {680, 420}, {10, 20, 310, 40}},
         {Anchor::BottomRight, {680, 420}, {210, 140, 310, 160}},
         {Anchor::BottomRight, {480, 301}, {10, 21, 110, 41}},
     };

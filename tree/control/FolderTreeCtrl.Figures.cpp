@@ -1,5 +1,6 @@
 #include "tree/control/FolderTreeCtrl.h"
 
+#include "framework/Contrast.h"
 #include "framework/Dpi.h"
 #include "framework/VisibleText.h"
 #include "tree/control/SpaceText.h"
@@ -10,12 +11,13 @@
 #include <unordered_map>
 #include <utility>
 
-// What the rows show beside the names: each folder's size that its owner
-// knows, in grey in a column of sizes, a bar of its share of its parent's
-// size, and for a drive its free space. The item texts stay the names, so
-// everything that reads them (the menu, the command line's folders, the
-// marks) is as before. The figures are drawn after the control has drawn
-// the row, at every DPI.
+// What the rows show beside the names, in columns under the header: each
+// folder's size that its owner knows, right-aligned at one x, a bar of its
+// share of its parent's size, and after a drive's name its free space. The
+// item texts stay the names, so everything that reads them (the menu, the
+// command line's folders, the marks) is as before; a name that reaches the
+// sizes' column is only drawn cut, with an ellipsis. The figures are drawn
+// after the control has drawn the row, at every DPI.
 
 // A drive's row adds its free space after its size.
 CString CFolderTreeCtrl::DriveNote(HTREEITEM item, CString text) const
@@ -55,18 +57,45 @@ LONG TextWidth(HDC dc, const CString& text)
     return extent.cx;
 }
 
+// The widest text a size can take below a terabyte: the sizes' column is
+// as wide as that, so a new figure never moves it.
+constexpr const wchar_t* kWidestFigure = L"1023.99 GB";
+
+constexpr UINT kNoteTextFormat = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
+
 } // namespace
+
+// The figures' grey, darkened where the scheme's is too pale to read on the
+// window's colour; a high-contrast scheme's own colours are kept as they are.
+COLORREF CFolderTreeCtrl::NoteTextColour() const
+{
+    const COLORREF grey = GetSysColor(COLOR_GRAYTEXT);
+    HIGHCONTRASTW contrast{};
+    contrast.cbSize = sizeof contrast;
+    if (SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof contrast, &contrast, 0) &&
+        (contrast.dwFlags & HCF_HIGHCONTRASTON))
+        return grey;
+    constexpr double kLegibleRatio = 4.5;
+    return LegibleColour(grey, BackgroundColour(), GetSysColor(COLOR_WINDOWTEXT), kLegibleRatio);
+}
+
+COLORREF CFolderTreeCtrl::BackgroundColour() const
+{
+    const auto set = static_cast<COLORREF>(SendMessage(TVM_GETBKCOLOR));
+    return set == CLR_NONE ? GetSysColor(COLOR_WINDOW) : set;
+}
 
 // Everything a paint's notes need is asked here, once: the sizes of the
 // ticked rows in view and of their parents in one call, each label's end
-// and each text's width, and where each note goes.
+// and each text's width, and where the columns stand. Every row in view
+// takes part, with a note or not: its name decides the column, and it may
+// be cut there.
 void CFolderTreeCtrl::PrepareRowNotes(HDC dc)
 {
     m_rowNotes.clear();
     m_noteFont = reinterpret_cast<HFONT>(SendMessage(WM_GETFONT, 0, 0));
     const UINT dpi = DpiOfWindow(m_hWnd);
     m_noteGap = ScaleForDpi(8, dpi);
-    m_barWidth = ScaleForDpi(kBarWidthAt96Dpi, dpi);
     if (m_noteFont != m_boldFrom || !m_boldFont) {
         LOGFONTW bold{};
         const HGDIOBJ from = m_noteFont ? static_cast<HGDIOBJ>(m_noteFont) : GetStockObject(DEFAULT_GUI_FONT);
@@ -101,9 +130,11 @@ void CFolderTreeCtrl::PrepareRowNotes(HDC dc)
 
     std::vector<NoteRow> layout;
     const HGDIOBJ previous = m_noteFont ? SelectObject(dc, m_noteFont) : nullptr;
+    LONG figureWidth = TextWidth(dc, kWidestFigure);
     for (const auto& [row, ticked] : rows) {
         RowNote note;
         note.item = row;
+        note.bold = IsBold(row);
         const FolderSize* size = ticked ? sizeOf(row) : nullptr;
         const std::optional<DriveSpace> space = Items().SpaceOf(row);
         if (size && size->bytes) {
@@ -114,20 +145,39 @@ void CFolderTreeCtrl::PrepareRowNotes(HDC dc)
                 note.share = ShareOf(size->bytes, parent->bytes);
         }
         if (space)
-            note.trailing = DriveSpaceText(space->freeBytes, space->totalBytes);
+            note.space = DriveSpaceText(space->freeBytes, space->totalBytes);
         RECT label;
-        if ((note.size.IsEmpty() && note.trailing.IsEmpty()) || !GetItemRect(row, &label, true))
+        if (!GetItemRect(row, &label, true))
             continue;
-        layout.push_back(NoteRow{LabelEnd(dc, row, label), TextWidth(dc, note.size), TextWidth(dc, note.trailing)});
+        note.labelEnd = LabelEnd(dc, row, label);
+        figureWidth = std::max(figureWidth, TextWidth(dc, note.size));
+        layout.push_back(NoteRow{note.labelEnd, TextWidth(dc, note.space)});
         m_rowNotes.push_back(std::move(note));
     }
     if (previous)
         SelectObject(dc, previous);
     RECT client;
     ::GetClientRect(m_hWnd, &client);
-    const std::vector<NotePlace> places = LayOutNotes(layout, NoteMetrics{m_noteGap, m_barWidth, client.right});
-    for (size_t at = 0; at < places.size(); ++at)
-        m_rowNotes[at].place = places[at];
+    NoteMetrics metrics;
+    metrics.gap = m_noteGap;
+    metrics.barWidth = ScaleForDpi(kBarWidthAt96Dpi, dpi);
+    metrics.figureWidth = figureWidth;
+    metrics.clientRight = client.right;
+    metrics.folderWidth = m_draggedWidths[FolderHeader::kFolderColumn];
+    metrics.sizeWidth = m_draggedWidths[FolderHeader::kSizeColumn];
+    metrics.shareWidth = m_draggedWidths[FolderHeader::kShareColumn];
+    const NoteColumns columns = LayOutColumns(layout, metrics);
+
+    // The tree scrolls and redraws only the rows it uncovers: rows drawn
+    // for other columns, or scrolled sideways under columns that stay, are
+    // all drawn again.
+    const int scroll = GetScrollPos(m_hWnd, SB_HORZ);
+    if (m_columnsDrawn && (columns != m_columns || scroll != m_columnsScroll))
+        InvalidateRect(m_hWnd, nullptr, TRUE);
+    m_columns = columns;
+    m_columnsScroll = scroll;
+    m_columnsDrawn = true;
+    ShowColumnsInHeader(columns);
 }
 
 // The control may keep the width a name had before it turned bold: the name
@@ -146,15 +196,23 @@ LONG CFolderTreeCtrl::LabelEnd(HDC dc, HTREEITEM item, const RECT& label) const
     return measured ? std::max<LONG>(label.right, label.left + extent.cx + 2 * margin) : label.right;
 }
 
+CFolderTreeCtrl::RowNote* CFolderTreeCtrl::NoteOf(HTREEITEM item)
+{
+    const auto note =
+        std::find_if(m_rowNotes.begin(), m_rowNotes.end(), [&](const RowNote& row) { return row.item == item; });
+    return note == m_rowNotes.end() ? nullptr : &*note;
+}
+
 void CFolderTreeCtrl::OnCustomDraw(NMHDR* header, LRESULT* result)
 {
-    const auto& draw = *reinterpret_cast<const NMTVCUSTOMDRAW*>(header);
+    auto& draw = *reinterpret_cast<NMTVCUSTOMDRAW*>(header);
     switch (draw.nmcd.dwDrawStage) {
     case CDDS_PREPAINT:
         PrepareRowNotes(draw.nmcd.hdc);
         *result = CDRF_NOTIFYITEMDRAW;
         return;
     case CDDS_ITEMPREPAINT:
+        ClipRowName(draw);
         *result = CDRF_NOTIFYPOSTPAINT;
         return;
     case CDDS_ITEMPOSTPAINT:
@@ -167,38 +225,90 @@ void CFolderTreeCtrl::OnCustomDraw(NMHDR* header, LRESULT* result)
     }
 }
 
+// A name that reaches the names' column is drawn by the control up to it
+// and no further; its colours, as the control is about to draw it, are
+// kept for the ellipsis that ends it.
+void CFolderTreeCtrl::ClipRowName(const NMTVCUSTOMDRAW& draw)
+{
+    RowNote* note = NoteOf(reinterpret_cast<HTREEITEM>(draw.nmcd.dwItemSpec));
+    if (!note)
+        return;
+    note->textColour = draw.clrText;
+    note->backColour = draw.clrTextBk;
+    note->cut = note->labelEnd > m_columns.folderRight;
+    if (!note->cut)
+        return;
+    HDC dc = draw.nmcd.hdc;
+    m_clipBefore.reset(CreateRectRgn(0, 0, 0, 0));
+    m_hadClip = m_clipBefore && GetClipRgn(dc, static_cast<HRGN>(m_clipBefore.get())) == 1;
+    IntersectClipRect(dc, draw.nmcd.rc.left, draw.nmcd.rc.top, m_columns.folderRight, draw.nmcd.rc.bottom);
+}
+
 // In the control's own font, whatever the row's (a bold one is the
-// marks'), in the system's grey; the bar framed in that grey and filled in
-// the highlight colour, which high-contrast schemes keep apart from the
-// window's.
+// marks'), in a grey that can be read; the bar framed in the system's grey
+// and filled in the highlight colour, which high-contrast schemes keep
+// apart from the window's. What stood in the row's columns before is
+// erased first, so a new figure never lands on an old one.
 void CFolderTreeCtrl::DrawRowNote(const NMTVCUSTOMDRAW& draw)
 {
-    auto item = reinterpret_cast<HTREEITEM>(draw.nmcd.dwItemSpec);
-    const auto note =
-        std::find_if(m_rowNotes.begin(), m_rowNotes.end(), [&](const RowNote& row) { return row.item == item; });
-    if (note == m_rowNotes.end())
+    RowNote* note = NoteOf(reinterpret_cast<HTREEITEM>(draw.nmcd.dwItemSpec));
+    if (!note)
         return;
     HDC dc = draw.nmcd.hdc;
     const RECT& row = draw.nmcd.rc;
-    const NotePlace& place = note->place;
+    const NoteColumns& columns = m_columns;
+    if (note->cut) {
+        SelectClipRgn(dc, m_hadClip ? static_cast<HRGN>(m_clipBefore.get()) : nullptr);
+        m_clipBefore.reset();
+    }
     const int saved = SaveDC(dc);
+    const RECT figures{columns.folderRight, row.top, std::max(columns.folderRight, row.right), row.bottom};
+    const UniqueGdiObject background(CreateSolidBrush(BackgroundColour()));
+    FillRect(dc, &figures, static_cast<HBRUSH>(background.get()));
+    if (note->cut)
+        DrawEllipsis(dc, *note, row);
     if (m_noteFont)
         SelectObject(dc, m_noteFont);
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, GetSysColor(COLOR_GRAYTEXT));
-    constexpr UINT kTextFormat = DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX;
+    SetTextColor(dc, NoteTextColour());
     if (!note->size.IsEmpty()) {
-        if (note->share)
-            DrawShareBar(dc, RECT{place.barLeft, row.top, place.barLeft + m_barWidth, row.bottom}, *note->share);
-        RECT size{place.barLeft + m_barWidth, row.top, place.sizeRight, row.bottom};
-        DrawTextW(dc, note->size.GetString(), note->size.GetLength(), &size, kTextFormat | DT_RIGHT);
+        RECT size{columns.folderRight + m_noteGap, row.top, columns.sizeRight, row.bottom};
+        DrawTextW(dc, note->size.GetString(), note->size.GetLength(), &size, kNoteTextFormat | DT_RIGHT);
+        if (note->share && columns.barRight > columns.barLeft)
+            DrawShareBar(dc, RECT{columns.barLeft, row.top, columns.barRight, row.bottom}, *note->share);
     }
-    if (!note->trailing.IsEmpty()) {
-        RECT trailing{place.trailingLeft, row.top, std::max(place.trailingLeft, row.right), row.bottom};
-        DrawTextW(dc, note->trailing.GetString(), note->trailing.GetLength(), &trailing,
-                  kTextFormat | DT_END_ELLIPSIS);
+    // A drive's free space after its name, in what the names' column leaves.
+    const LONG spaceLeft = note->labelEnd + m_noteGap;
+    if (!note->space.IsEmpty() && !note->cut && spaceLeft < columns.folderRight) {
+        RECT space{spaceLeft, row.top, columns.folderRight, row.bottom};
+        const UniqueGdiObject erase(CreateSolidBrush(BackgroundColour()));
+        FillRect(dc, &space, static_cast<HBRUSH>(erase.get()));
+        DrawTextW(dc, note->space.GetString(), note->space.GetLength(), &space, kNoteTextFormat | DT_END_ELLIPSIS);
     }
     RestoreDC(dc, saved);
+}
+
+// "…" at the end of the names' column, over the cut name, in the colours
+// and the font the name was drawn in.
+void CFolderTreeCtrl::DrawEllipsis(HDC dc, const RowNote& note, const RECT& row) const
+{
+    HGDIOBJ font = note.bold && m_boldFont ? m_boldFont.get() : static_cast<HGDIOBJ>(m_noteFont);
+    if (font)
+        SelectObject(dc, font);
+    constexpr wchar_t kEllipsis[] = L"\u2026";
+    SIZE extent{};
+    GetTextExtentPoint32W(dc, kEllipsis, 1, &extent);
+    const LONG margin = GetSystemMetrics(SM_CXEDGE);
+    RECT cell{m_columns.folderRight - extent.cx - 2 * margin, row.top, m_columns.folderRight, row.bottom};
+    RECT label;
+    if (GetItemRect(note.item, &label, true)) {
+        cell.top = label.top;
+        cell.bottom = label.bottom;
+    }
+    SetBkColor(dc, note.backColour);
+    SetTextColor(dc, note.textColour);
+    ExtTextOutW(dc, cell.left + margin, cell.top + (cell.bottom - cell.top - extent.cy) / 2, ETO_OPAQUE, &cell,
+                kEllipsis, 1, nullptr);
 }
 
 void CFolderTreeCtrl::DrawShareBar(HDC dc, const RECT& cell, double share) const
@@ -232,6 +342,10 @@ void CFolderTreeCtrl::OnGetInfoTip(NMHDR* header, LRESULT* result)
     if (!details.IsEmpty()) {
         text += L"\n";
         text += details.GetString();
+    }
+    if (const std::optional<DriveSpace> space = Items().SpaceOf(tip->hItem)) {
+        text += L"\n";
+        text += DriveSpaceText(space->freeBytes, space->totalBytes).GetString();
     }
     const size_t room = static_cast<size_t>(tip->cchTextMax) - 1;
     if (header->code == TVN_GETINFOTIPA) {

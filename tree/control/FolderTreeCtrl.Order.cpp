@@ -46,6 +46,8 @@ void CFolderTreeCtrl::SetSortBySize(bool on)
     if (m_sortBySize == on)
         return;
     m_sortBySize = on;
+    if (m_header.GetSafeHwnd())
+        m_header.ShowSortBySize(on);
     PutOpenFoldersInOrder();
 }
 

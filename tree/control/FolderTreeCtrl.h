@@ -4,6 +4,7 @@
 #include "framework/Menu.h"
 #include "framework/TreeCtrl.h"
 #include "framework/UniqueHandle.h"
+#include "tree/control/FolderHeader.h"
 #include "tree/control/NoteLayout.h"
 #include "tree/control/ScopedFlag.h"
 #include "tree/control/StateBitMarks.h"
@@ -170,9 +171,17 @@ public:
     void TickFolders(const std::vector<CString>& folders, MissingFoldersNotice notice);
     bool IsResolvingStartFolders() const { return m_startFolders.IsResolving(); }
 
-    // FolderTreeCtrl.Figures.cpp: the text a row shows after the item's
+    // FolderTreeCtrl.Header.cpp: the header over the tree, made by the
+    // owner as the tree's sibling (not owned): it shows the columns, a click
+    // on "Size" switches Sort by Size, and a divider dragged sets its
+    // column's width until it is double-clicked.
+    void AttachHeader(HWND header);
+
+    // FolderTreeCtrl.Figures.cpp: the text a row shows beside the item's
     // name (its size, and a drive's free space); empty when none.
     CString RowNoteText(HTREEITEM item) const;
+    // Where the columns stood at the last paint, in client coordinates.
+    const NoteColumns& Columns() const { return m_columns; }
 
     // Read-only views of the marks and the record of items.
     const FolderSelection& Selection() const { return m_selection; }
@@ -257,11 +266,23 @@ private:
     // and asked again while they list levels.
     void CarryOut(StartFolderSteps steps);
 
-    // FolderTreeCtrl.Figures.cpp: each row's size after its name (a drive's
-    // free space too) and its tooltip.
+    // FolderTreeCtrl.Header.cpp.
+    void OnHeaderClick(int column);
+    void OnHeaderDragged(int column, int width);
+    void OnHeaderAutoWidth(int column);
+    void ShowColumnsInHeader(const NoteColumns& columns);
+
+    // FolderTreeCtrl.Figures.cpp: each row's figures in their columns (a
+    // drive's free space after its name) and its tooltip.
+    struct RowNote;
     void OnCustomDraw(NMHDR* header, LRESULT* result);
+    RowNote* NoteOf(HTREEITEM item);
+    void ClipRowName(const NMTVCUSTOMDRAW& draw);
     void DrawRowNote(const NMTVCUSTOMDRAW& draw);
+    void DrawEllipsis(HDC dc, const RowNote& note, const RECT& row) const;
     void DrawShareBar(HDC dc, const RECT& cell, double share) const;
+    COLORREF NoteTextColour() const;
+    COLORREF BackgroundColour() const;
     // What the rows in view show beside their names, and where, asked as a
     // paint begins.
     void PrepareRowNotes(HDC dc);
@@ -311,26 +332,41 @@ private:
     bool m_sortBySize = false;
     StartFolders m_startFolders;
     MissingFoldersNotice m_missingFoldersNotice;
-    // The paint under way: each row's note and its place, the font it is
-    // drawn in, the gap between its parts and the bar's width.
+    // The paint under way: each row in view with its figures, the font
+    // they are drawn in and the gap between their parts.
     struct RowNote {
         HTREEITEM item = nullptr;
         CString size;
-        // A drive's free space, after its size.
-        CString trailing;
+        // A drive's free space, after its name.
+        CString space;
         // What the bar shows: the share of the parent's size, or of a
         // drive's capacity in use.
         std::optional<double> share;
-        NotePlace place;
+        LONG labelEnd = 0;
+        bool bold = false;
+        // Cut at the names' column; drawn in these colours.
+        bool cut = false;
+        COLORREF textColour = 0;
+        COLORREF backColour = 0;
     };
     std::vector<RowNote> m_rowNotes;
     HFONT m_noteFont = nullptr;
     LONG m_noteGap = 0;
-    LONG m_barWidth = 0;
+    // The columns as last drawn, and the sideways scroll they were drawn at.
+    NoteColumns m_columns;
+    int m_columnsScroll = 0;
+    bool m_columnsDrawn = false;
+    // The DC's clip before a cut row's name was clipped, put back after it.
+    UniqueGdiObject m_clipBefore;
+    bool m_hadClip = false;
     // The control's font made bold, as a marked row's name is drawn, for
     // the control's font it was made from.
     UniqueGdiObject m_boldFont;
     HFONT m_boldFrom = nullptr;
+    // The header, and the widths the user dragged in it (tree client
+    // pixels), each until its divider is double-clicked.
+    FolderHeader m_header;
+    std::optional<LONG> m_draggedWidths[FolderHeader::kColumns];
     // The context menu last shown, the items its listed entries stand for
     // and the position of the first of them.
     CMenu m_contextMenu;

@@ -2,37 +2,40 @@
 
 #include <algorithm>
 
-std::vector<NotePlace> LayOutNotes(std::span<const NoteRow> rows, const NoteMetrics& metrics)
-{
-    LONG sizeColumn = 0;
-    LONG trailing = 0;
-    for (const NoteRow& row : rows) {
-        sizeColumn = std::max(sizeColumn, row.sizeWidth);
-        if (row.sizeWidth > 0 && row.trailingWidth > 0)
-            trailing = std::max(trailing, metrics.gap + row.trailingWidth);
-    }
-    // The room a size needs after its name: the gap, the bar, a gap and the
-    // widest size, so that every size of the column ends at one x.
-    const LONG sizeRoom = metrics.gap + metrics.barWidth + metrics.gap + sizeColumn;
-    LONG columnRight = 0;
-    for (const NoteRow& row : rows) {
-        if (row.sizeWidth > 0)
-            columnRight = std::max(columnRight, row.labelEnd + sizeRoom);
-    }
-    columnRight = std::min(columnRight, metrics.clientRight - metrics.gap - trailing);
+namespace {
 
-    std::vector<NotePlace> places(rows.size());
-    for (size_t at = 0; at < rows.size(); ++at) {
-        const NoteRow& row = rows[at];
-        NotePlace& place = places[at];
-        if (row.sizeWidth == 0) {
-            place.barLeft = place.sizeRight = row.labelEnd;
-            place.trailingLeft = row.labelEnd + metrics.gap;
-            continue;
-        }
-        place.sizeRight = std::max(columnRight, row.labelEnd + sizeRoom);
-        place.barLeft = place.sizeRight - sizeColumn - metrics.gap - metrics.barWidth;
-        place.trailingLeft = place.sizeRight + metrics.gap;
+LONG NameEnd(const NoteRow& row, LONG gap)
+{
+    return row.spaceWidth > 0 ? row.labelEnd + gap + row.spaceWidth : row.labelEnd;
+}
+
+} // namespace
+
+NoteColumns LayOutColumns(std::span<const NoteRow> rows, const NoteMetrics& metrics)
+{
+    const LONG gap = metrics.gap;
+    // A size's column is never narrower than the widest figure with a gap
+    // each side, whatever was dragged, so no figure is ever cut.
+    const LONG sizeWidth = std::max(metrics.sizeWidth.value_or(0), gap + metrics.figureWidth + gap);
+    LONG shareWidth = std::max<LONG>(metrics.shareWidth.value_or(gap + metrics.barWidth + gap), 0);
+    // A client too narrow for both gives up the bar before any figure.
+    shareWidth = std::min(shareWidth, std::max<LONG>(metrics.clientRight - sizeWidth, 0));
+
+    LONG folderRight = 0;
+    if (metrics.folderWidth) {
+        folderRight = *metrics.folderWidth;
+    } else {
+        for (const NoteRow& row : rows)
+            folderRight = std::max(folderRight, NameEnd(row, gap) + gap);
     }
-    return places;
+    folderRight = std::clamp<LONG>(folderRight, 0, std::max<LONG>(metrics.clientRight - sizeWidth - shareWidth, 0));
+
+    NoteColumns columns;
+    columns.folderRight = folderRight;
+    columns.sizeRight = folderRight + sizeWidth - gap;
+    columns.shareLeft = folderRight + sizeWidth;
+    columns.shareRight = columns.shareLeft + shareWidth;
+    columns.barLeft = std::min(columns.shareLeft + gap, columns.shareRight);
+    columns.barRight = std::max(columns.shareRight - gap, columns.barLeft);
+    return columns;
 }
