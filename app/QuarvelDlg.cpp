@@ -127,8 +127,10 @@ LRESULT CquarvelDlg::OnRunFinished(WPARAM, LPARAM)
 // folder whose entries changed is listed again as F5 lists it.
 LRESULT CquarvelDlg::OnDiskChanged(WPARAM, LPARAM)
 {
-    for (const std::wstring& folder : m_status.FollowDiskChanges())
+    for (const std::wstring& folder : m_status.FollowDiskChanges()) {
         m_treeCtrl.ListChangedFolder(folder);
+        m_treeCtrl.FollowDriveSpace(folder);
+    }
     return 0;
 }
 

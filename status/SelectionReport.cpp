@@ -69,6 +69,10 @@ std::wstring ShareText(uint64_t part, uint64_t whole)
 {
     if (whole == 0)
         return {};
+    // A share that would round up to a tenth reads as less than one, so the
+    // shares of many small children never seem to pass the whole.
+    if (part > 0 && static_cast<double>(part) * 1000.0 < static_cast<double>(whole))
+        return L"< 0.1 %";
     const auto tenths =
         static_cast<uint64_t>(static_cast<double>(part) * 1000.0 / static_cast<double>(whole) + 0.5);
     return std::to_wstring(tenths / 10) + L"." + std::to_wstring(tenths % 10) + L" %";

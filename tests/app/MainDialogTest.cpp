@@ -94,8 +94,15 @@ protected:
         INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
         InitCommonControlsEx(&controls);
         App().m_pMainWnd = &dialog;
+        // Each test opens the window as a first start does: what an earlier
+        // one left is forgotten.
+        RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\quarvel");
     }
-    void TearDown() override { App().m_pMainWnd = nullptr; }
+    void TearDown() override
+    {
+        App().m_pMainWnd = nullptr;
+        RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\quarvel");
+    }
 
     CquarvelDlg dialog;
 };
@@ -400,6 +407,52 @@ TEST(CommandLineArguments, QuotesOnlyGroupAndBackslashesStayAsTheyAre)
             arguments.emplace_back(argument.GetString());
         EXPECT_EQ(arguments, test.arguments);
     }
+}
+
+// Closed grown, moved and with the sort on (by a click on the header's
+// "Size"), the window opens again at that size and place with the sort on;
+// the header sits over the tree, as wide as it is.
+TEST_F(MainDialogTest, TheWindowOpensAgainAsItWasLeft)
+{
+    RECT left{};
+    ModalScript::Run(dialog, {[&](HWND d) {
+                         HWND header = GetDlgItem(d, IDC_FOLDER_HEADER);
+                         ASSERT_NE(header, nullptr);
+                         RECT headerRect, treeRect;
+                         GetWindowRect(header, &headerRect);
+                         GetWindowRect(GetDlgItem(d, IDC_FOLDER_TREE), &treeRect);
+                         EXPECT_EQ(headerRect.bottom, treeRect.top);
+                         EXPECT_EQ(headerRect.left, treeRect.left);
+                         EXPECT_EQ(headerRect.right, treeRect.right);
+                         EXPECT_EQ(Header_GetItemCount(header), 3);
+                         NMHEADERW click{};
+                         click.hdr = NMHDR{header, IDC_FOLDER_HEADER, static_cast<UINT>(HDN_ITEMCLICKW)};
+                         click.iItem = 1;
+                         SendMessageW(d, WM_NOTIFY, IDC_FOLDER_HEADER, reinterpret_cast<LPARAM>(&click));
+                         HDITEMW format{};
+                         format.mask = HDI_FORMAT;
+                         ASSERT_TRUE(Header_GetItem(header, 1, &format));
+                         EXPECT_TRUE(format.fmt & HDF_SORTDOWN) << "no sort arrow on Size";
+                         RECT window;
+                         GetWindowRect(d, &window);
+                         SetWindowPos(d, nullptr, window.left + 10, window.top + 20, window.right - window.left + 150,
+                                      window.bottom - window.top + 90, SWP_NOZORDER);
+                         GetWindowRect(d, &left);
+                         PostMessageW(d, WM_COMMAND, IDCANCEL, 0);
+                     }});
+    CquarvelDlg again;
+    App().m_pMainWnd = &again;
+    ModalScript::Run(again, {[&](HWND d) {
+                         RECT opened;
+                         GetWindowRect(d, &opened);
+                         EXPECT_TRUE(EqualRect(&opened, &left))
+                             << opened.left << "," << opened.top << "," << opened.right << "," << opened.bottom;
+                         HDITEMW format{};
+                         format.mask = HDI_FORMAT;
+                         ASSERT_TRUE(Header_GetItem(GetDlgItem(d, IDC_FOLDER_HEADER), 1, &format));
+                         EXPECT_TRUE(format.fmt & HDF_SORTDOWN) << "the sort was not kept";
+                         PostMessageW(d, WM_COMMAND, IDCANCEL, 0);
+                     }});
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "tests/status/MeasuredTreeWindow.h"
 
+#include "framework/Contrast.h"
 #include "framework/Dpi.h"
 #include "status/FormatSize.h"
 #include "status/SelectionReport.h"
@@ -494,6 +495,166 @@ TEST_F(FiguresTest, BarsShowEachFoldersShareAndTheSizesEndAtOneX)
     for (HTREEITEM item : {gamma, inner, Item({L"alpha", L"inner", L"deep"}), Item({L"beta"})})
         EXPECT_NEAR(NoteEnd(printed, item), end, 1);
     EXPECT_TRUE(InfoTip(inner).ends_with(L"\n88.9 % of its folder")) << testing::PrintToString(InfoTip(inner));
+}
+
+// What the tree shows on the screen, read back from its window as its
+// paints left it, with the columns its header shows.
+class ShownTree {
+public:
+    ShownTree(CFolderTreeCtrl& tree, HWND header)
+    {
+        HWND window = tree.GetSafeHwnd();
+        GetClientRect(window, &client);
+        HDC shown = GetDC(window);
+        const UniqueMemoryDC dc(CreateCompatibleDC(shown));
+        const UniqueGdiObject bitmap(CreateCompatibleBitmap(shown, client.right, client.bottom));
+        const HGDIOBJ previous = SelectObject(dc.get(), bitmap.get());
+        BitBlt(dc.get(), 0, 0, client.right, client.bottom, shown, 0, 0, SRCCOPY);
+        ReleaseDC(window, shown);
+        pixels.reserve(static_cast<size_t>(client.right) * client.bottom);
+        for (int y = 0; y < client.bottom; ++y) {
+            for (int x = 0; x < client.right; ++x)
+                pixels.push_back(GetPixel(dc.get(), x, y));
+        }
+        SelectObject(dc.get(), previous);
+        // The header's columns in the tree's client coordinates.
+        RECT item;
+        for (int column = 0; column < 3; ++column) {
+            EXPECT_TRUE(Header_GetItemRect(header, column, &item));
+            POINT right{item.right, 0};
+            MapWindowPoints(header, window, &right, 1);
+            edges[column] = right.x;
+        }
+    }
+    COLORREF At(int x, int y) const { return pixels[static_cast<size_t>(y) * client.right + x]; }
+
+    RECT client{};
+    std::vector<COLORREF> pixels;
+    // Where "Folder", "Size" and "Share" end.
+    LONG edges[3] = {};
+};
+
+// Every row's figures in one column inside the tree, whatever scrolls it
+// and whatever changes: the sizes of the rows in view end at one x in the
+// sizes' column, the share's column ends inside the client area, a name too
+// long for its column is cut there, what the screen shows is what a fresh
+// paint draws (no row left at an old column, no old text under a new one),
+// and the figures' grey reads on the window's colour.
+TEST_F(FiguresTest, TheFiguresStandInOneColumnInsideTheTreeThroughScrollsAndChanges)
+{
+    const std::wstring longName(61, L'n');
+    work.Folder(L"gamma\\" + longName);
+    work.File(L"gamma\\" + longName + L"\\l.bin", 2000);
+    for (int at = 0; at < 39; ++at) {
+        const std::wstring name = L"gamma\\s" + std::to_wstring(at);
+        work.Folder(name);
+        work.File(name + L"\\f.bin", 100 * (at + 1));
+    }
+    const HWND header = window.AddHeader();
+    const HTREEITEM top = Item({}), gamma = Item({L"gamma"});
+    ListNow(tree, gamma);
+    tree.Expand(gamma, TVE_EXPAND);
+    tree.ApplySelectionChange(top, true);
+    FinishRun();
+    const HTREEITEM longRow = Item({L"gamma", longName.c_str()});
+    ASSERT_NE(longRow, nullptr);
+    tree.SelectSetFirstVisible(Item({L"alpha"}));
+    const COLORREF background = GetSysColor(COLOR_WINDOW);
+
+    auto settle = [&] {
+        for (int round = 0; round < 3; ++round) {
+            PumpMessages();
+            UpdateWindow(tree.GetSafeHwnd());
+        }
+    };
+    auto check = [&](const char* after) {
+        settle();
+        const ShownTree shown(tree, header);
+        const Printed fresh(tree);
+        size_t differing = 0;
+        for (int y = 0; y < shown.client.bottom; ++y) {
+            for (int x = 0; x < shown.client.right; ++x)
+                differing += shown.At(x, y) != fresh.At(x, y) ? 1 : 0;
+        }
+        EXPECT_EQ(differing, 0u) << after << ": pixels on the screen that a fresh paint draws otherwise";
+        const LONG folderRight = shown.edges[0], shareLeft = shown.edges[1], shareRight = shown.edges[2];
+        EXPECT_LE(shareRight, shown.client.right) << after;
+        EXPECT_LT(folderRight, shareLeft) << after;
+        std::vector<int> sizeEnds;
+        double contrast = 21.0;
+        for (HTREEITEM row = tree.GetFirstVisibleItem(); row; row = tree.GetNextVisibleItem(row)) {
+            RECT label;
+            if (!tree.GetItemRect(row, &label, true) || label.top >= shown.client.bottom)
+                break;
+            if (label.bottom > shown.client.bottom || label.top < 0 || !tree.IsChecked(row))
+                continue;
+            int end = -1;
+            COLORREF darkest = background;
+            for (int x = folderRight; x < shareLeft; ++x) {
+                for (int y = label.top + 1; y < label.bottom - 1; ++y) {
+                    const COLORREF pixel = shown.At(x, y);
+                    if (pixel == background)
+                        continue;
+                    end = x;
+                    if (ContrastRatio(pixel, background) > ContrastRatio(darkest, background))
+                        darkest = pixel;
+                    // Nothing of a name in the gap before the sizes.
+                    EXPECT_GE(x, folderRight + 3) << after << ": something drawn at the names' column's edge";
+                }
+            }
+            if (end < 0)
+                continue;
+            sizeEnds.push_back(end);
+            contrast = std::min(contrast, ContrastRatio(darkest, background));
+        }
+        ASSERT_GE(sizeEnds.size(), 5u) << after;
+        for (int end : sizeEnds)
+            EXPECT_NEAR(end, sizeEnds.front(), 1) << after << ": the sizes end at different x";
+        EXPECT_LT(sizeEnds.front(), shareLeft) << after;
+        EXPECT_GE(contrast, 4.5) << after << ": the figures' text against the window's colour";
+    };
+
+    tree.EnsureVisible(longRow);
+    check("the first paint");
+    RECT longLabel;
+    ASSERT_TRUE(tree.GetItemRect(longRow, &longLabel, true));
+    EXPECT_GT(longLabel.right, ShownTree(tree, header).edges[0]) << "the long name fits: it can't show its cut";
+
+    POINT centre{100, 100};
+    ClientToScreen(tree.GetSafeHwnd(), &centre);
+    for (int turn = 0; turn < 3; ++turn)
+        tree.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, -WHEEL_DELTA), MAKELPARAM(centre.x, centre.y));
+    check("a wheel scroll down");
+    for (int turn = 0; turn < 3; ++turn)
+        tree.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), MAKELPARAM(centre.x, centre.y));
+    check("a wheel scroll up");
+    for (int step = 0; step < 4; ++step)
+        tree.SendMessage(WM_HSCROLL, SB_LINERIGHT, 0);
+    check("a scroll to the right");
+    tree.SendMessage(WM_HSCROLL, SB_LEFT, 0);
+    check("a scroll back to the left");
+
+    // The drive's free space after a change on it, on its row in view.
+    const HTREEITEM drive = window.Find({L"P:"});
+    tree.SelectSetFirstVisible(drive);
+    settle();
+    const std::wstring before = tree.RowNoteText(drive).GetString();
+    {
+        const UniqueFileHandle file(CreateFileW(work.Path(L"space.bin").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                                FILE_ATTRIBUTE_NORMAL, nullptr));
+        ASSERT_TRUE(file);
+        const std::vector<char> block(size_t{1} << 20, 'q');
+        for (int mebibyte = 0; mebibyte < 256; ++mebibyte) {
+            DWORD written = 0;
+            ASSERT_TRUE(WriteFile(file.get(), block.data(), static_cast<DWORD>(block.size()), &written, nullptr));
+        }
+        FlushFileBuffers(file.get());
+    }
+    tree.FollowDriveSpace(work.Path(L""));
+    EXPECT_TRUE(PumpUntil([&] { return std::wstring(tree.RowNoteText(drive).GetString()) != before; }, 5000))
+        << "the drive's space did not follow: " << testing::PrintToString(before);
+    check("the drive's new free space");
+    DeleteFileW(work.Path(L"space.bin").c_str());
 }
 
 // Copy Sizes from the menu of the caret folder: every folder at or below

@@ -216,6 +216,25 @@ TEST(SelectionReport, ARowAndATooltipTellTheFiguresOfAFolder)
     }
 }
 
+// A share to a tenth of a percent, rounded; one too small to round to a
+// tenth reads as less than one, so 1,500 children of 100 bytes each never
+// seem to add up to 150 %.
+TEST(SelectionReport, AShareIsGivenToATenthAndATinyOneAsLessThanATenth)
+{
+    struct Case {
+        uint64_t part;
+        uint64_t whole;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {8000, 9000, L"88.9 %"},   {9000, 9000, L"100.0 %"}, {0, 9000, L"0.0 %"},
+        {100, 150000, L"< 0.1 %"}, {1, uint64_t{1} << 40, L"< 0.1 %"}, {150, 150000, L"0.1 %"},
+        {5, 0, L""},
+    };
+    for (const Case& test : cases)
+        EXPECT_EQ(ShareText(test.part, test.whole), test.text) << test.part << " of " << test.whole;
+}
+
 // Copy Sizes: the folder, then each folder below it with figures, parents
 // first and siblings in the order they were kept; a folder without figures
 // is passed over with what lies below it, and nothing outside is copied.

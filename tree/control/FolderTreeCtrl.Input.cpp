@@ -240,3 +240,12 @@ LRESULT CFolderTreeCtrl::OnSizesChanged(WPARAM, LPARAM)
     InvalidateRect(m_hWnd, nullptr, TRUE);
     return 0;
 }
+
+void CFolderTreeCtrl::OnTimer(UINT_PTR id)
+{
+    if (id == kDriveSpaceTimerId) {
+        AskDueDriveSpaces();
+        return;
+    }
+    Default();
+}

@@ -66,6 +66,13 @@ bool CFolderTreeCtrl::ListChildren(HTREEITEM item, DWORD waitMs, bool dropVanish
 void CFolderTreeCtrl::ApplyListing(const FolderListing& listing)
 {
     // A listing whose item was deleted meanwhile (or listed anew) is dropped.
+    if (listing.spaceOnly) {
+        if (listing.spaceKnown && Items().Contains(listing.item) && Items().IsDrive(listing.item)) {
+            m_selection.Items().SetDriveSpace(listing.item, DriveSpace{listing.freeBytes, listing.totalBytes});
+            InvalidateRect(m_hWnd, nullptr, FALSE);
+        }
+        return;
+    }
     if (listing.probe) {
         // A row's whole probe: its button as the folder holds it now.
         if (const std::optional<bool> holds = m_listings.AcceptProbe(listing); holds && Items().Contains(listing.item))

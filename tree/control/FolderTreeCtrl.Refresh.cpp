@@ -1,6 +1,7 @@
 #include "tree/control/FolderTreeCtrl.h"
 
 #include <algorithm>
+#include <cwctype>
 #include <vector>
 
 void CFolderTreeCtrl::Refresh()
@@ -62,4 +63,40 @@ void CFolderTreeCtrl::ListChangedFolder(std::wstring_view folder)
         return;
     m_listings.ListAgainOnArrival(item);
     ListChildren(item, 0, true);
+}
+
+void CFolderTreeCtrl::FollowDriveSpace(std::wstring_view folder)
+{
+    if (folder.size() < 2 || folder[1] != L':')
+        return;
+    const auto letter = static_cast<wchar_t>(std::towupper(folder[0]));
+    if (letter < L'A' || letter > L'Z')
+        return;
+    m_spaceDue[letter - L'A'] = true;
+    AskDueDriveSpaces();
+}
+
+void CFolderTreeCtrl::AskDueDriveSpaces()
+{
+    KillTimer(m_hWnd, kDriveSpaceTimerId);
+    const DWORD now = GetTickCount();
+    DWORD nextWait = 0;
+    for (HTREEITEM drive : Items().Children(TVI_ROOT)) {
+        const int at = Items().DriveLetter(drive) - L'A';
+        if (at < 0 || at >= 26 || !m_spaceDue[at])
+            continue;
+        const DWORD since = now - m_spaceAskedAt[at];
+        if (m_spaceAsked[at] && since < kDriveSpaceIntervalMs) {
+            const DWORD wait = kDriveSpaceIntervalMs - since;
+            nextWait = nextWait == 0 ? wait : std::min(nextWait, wait);
+            continue;
+        }
+        const wchar_t root[] = {static_cast<wchar_t>(L'A' + at), L':', L'\\', L'\0'};
+        m_listings.RequestDriveSpace(drive, root);
+        m_spaceDue[at] = false;
+        m_spaceAsked[at] = true;
+        m_spaceAskedAt[at] = now;
+    }
+    if (nextWait != 0)
+        SetTimer(m_hWnd, kDriveSpaceTimerId, nextWait, nullptr);
 }

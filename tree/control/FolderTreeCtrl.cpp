@@ -40,6 +40,7 @@ const MessageMap* CFolderTreeCtrl::GetMessageMap() const
         ON_MESSAGE(WM_APP_OPEN_LISTED, CFolderTreeCtrl, OnOpenListed),
         ON_MESSAGE(WM_APP_SIZES_CHANGED, CFolderTreeCtrl, OnSizesChanged),
         ON_MESSAGE(WM_SETCURSOR, CFolderTreeCtrl, OnSetCursor),
+        ON_WM_TIMER(CFolderTreeCtrl, OnTimer),
         ON_WM_CONTEXTMENU(CFolderTreeCtrl, OnContextMenu),
         ON_MESSAGE(WM_MENUCOMMAND, CFolderTreeCtrl, OnMenuCommandByPosition),
         // Each notification in both forms: the control sends the ANSI codes

@@ -35,6 +35,11 @@ constexpr UINT ID_SORT_BY_SIZE = 32007;
 // is marked.
 constexpr size_t kMarksInSightLimit = 64;
 
+// A drive's space is asked again after a change on it at most this often.
+constexpr DWORD kDriveSpaceIntervalMs = 1000;
+// The tree's timer for the spaces that wait; the control's own use low ids.
+constexpr UINT_PTR kDriveSpaceTimerId = 0x5150;
+
 // A share bar's width at 96 DPI, scaled for the window's.
 constexpr int kBarWidthAt96Dpi = 40;
 
@@ -160,6 +165,9 @@ public:
     // The disk changed in this folder (a path ending in a backslash): when
     // it is open, it is listed again as F5 lists it, the view kept.
     void ListChangedFolder(std::wstring_view folder);
+    // The disk changed in this folder: its drive's space is asked again on
+    // a listing thread, at most once each kDriveSpaceIntervalMs for a drive.
+    void FollowDriveSpace(std::wstring_view folder);
 
     // FolderTreeCtrl.StartFolders.cpp: ticks each folder named (as on a
     // command line: relative, with forward slashes, extended-length) as a
@@ -262,6 +270,10 @@ private:
     void MakeCaretAndRelist(HTREEITEM item, DWORD listingWaitMs = kListingWaitMs);
     void MarkSubtreeOutOfSight(HTREEITEM item, bool check);
 
+    // FolderTreeCtrl.Refresh.cpp: the drives' spaces whose time has come
+    // asked, and the timer set for the others.
+    void AskDueDriveSpaces();
+
     // FolderTreeCtrl.StartFolders.cpp: the resolver's steps carried out,
     // and asked again while they list levels.
     void CarryOut(StartFolderSteps steps);
@@ -319,6 +331,7 @@ private:
     LRESULT OnToggleItem(WPARAM, LPARAM item);
     LRESULT OnListingReady(WPARAM, LPARAM);
     LRESULT OnSizesChanged(WPARAM, LPARAM);
+    void OnTimer(UINT_PTR id);
 
     TreeImages m_images;
     StateBitMarks m_marks{*this};
@@ -330,6 +343,11 @@ private:
     // Set from Shift+F10 until its F10 is released or another key is pressed.
     bool m_swallowF10Release = false;
     bool m_sortBySize = false;
+    // Each drive's space: when it was last asked, and the drives whose
+    // changes wait for their next question.
+    DWORD m_spaceAskedAt[26] = {};
+    bool m_spaceAsked[26] = {};
+    bool m_spaceDue[26] = {};
     StartFolders m_startFolders;
     MissingFoldersNotice m_missingFoldersNotice;
     // The paint under way: each row in view with its figures, the font

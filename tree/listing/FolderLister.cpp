@@ -71,6 +71,7 @@ struct FolderLister::Shared {
     void Serve();
     FolderListing List(QueuedRequest& request);
     FolderListing Describe(const QueuedRequest& request);
+    FolderListing MeasureSpace(const QueuedRequest& request);
     FolderListing ProbeWhole(const QueuedRequest& request);
     void CallHook(const std::wstring& folder);
     void Probe(ProbeJob& job, bool helping);
@@ -125,6 +126,11 @@ void FolderLister::StartThreads()
 uint64_t FolderLister::Request(HTREEITEM item, std::wstring folder, std::unordered_set<std::wstring> known)
 {
     return Queue(item, std::move(folder), std::move(known), Kind::Listing);
+}
+
+uint64_t FolderLister::RequestDriveSpace(HTREEITEM item, std::wstring root)
+{
+    return Queue(item, std::move(root), {}, Kind::DriveSpace);
 }
 
 uint64_t FolderLister::RequestDriveFacts(HTREEITEM item, std::wstring root)
@@ -208,9 +214,10 @@ void FolderLister::Shared::Serve()
         requests.pop_front();
         --queued;
         lock.unlock();
-        FolderListing listing = request.kind == Kind::DriveFacts ? Describe(request)
-                                : request.kind == Kind::Probe    ? ProbeWhole(request)
-                                                                 : List(request);
+        FolderListing listing = request.kind == Kind::DriveFacts   ? Describe(request)
+                                : request.kind == Kind::DriveSpace ? MeasureSpace(request)
+                                : request.kind == Kind::Probe      ? ProbeWhole(request)
+                                                                   : List(request);
         lock.lock();
         if (cancel)
             return;
@@ -256,6 +263,16 @@ FolderListing FolderLister::Shared::ProbeWhole(const QueuedRequest& request)
     listing.item = request.item;
     const Wow64RedirectionOff redirectionOff;
     listing.probe = ProbeFolder(request.folder.c_str()).hasSubfolders;
+    return listing;
+}
+
+FolderListing FolderLister::Shared::MeasureSpace(const QueuedRequest& request)
+{
+    FolderListing listing;
+    listing.ticket = request.ticket;
+    listing.item = request.item;
+    listing.spaceOnly = true;
+    listing.spaceKnown = AskSpace(request.folder, listing.freeBytes, listing.totalBytes);
     return listing;
 }
 

@@ -53,7 +53,9 @@ struct FolderListing {
     // Set, and nothing else, for a request of a whole probe: whether the
     // folder holds a subfolder that can be entered.
     std::optional<bool> probe;
-    // A drive root's listing also tells the drive's space as it is now.
+    // A drive root's listing also tells the drive's space as it is now; a
+    // request of the space alone tells nothing else.
+    bool spaceOnly = false;
     bool spaceKnown = false;
     uint64_t freeBytes = 0;
     uint64_t totalBytes = 0;
@@ -93,6 +95,8 @@ public:
 
     // Queues the facts of the drive whose root is given, for its item.
     uint64_t RequestDriveFacts(HTREEITEM item, std::wstring root);
+    // Queues a question of the drive's space alone, for its item.
+    uint64_t RequestDriveSpace(HTREEITEM item, std::wstring root);
     // Queues a whole probe of the folder, for its item's button.
     uint64_t RequestProbe(HTREEITEM item, std::wstring folder);
 
@@ -107,7 +111,7 @@ public:
 
 private:
     struct Shared;
-    enum class Kind { Listing, DriveFacts, Probe };
+    enum class Kind { Listing, DriveFacts, DriveSpace, Probe };
     struct QueuedRequest;
     void StartThreads();
     uint64_t Queue(HTREEITEM item, std::wstring folder, std::unordered_set<std::wstring> known, Kind kind);

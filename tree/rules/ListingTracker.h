@@ -53,6 +53,8 @@ public:
     // then joins too). Returns the ticket, 0 when no listing could be asked.
     uint64_t Request(HTREEITEM item, const ItemIndex& items, const wchar_t* path, bool expanded, bool dropVanished);
     uint64_t RequestDriveFacts(HTREEITEM drive, const wchar_t* root);
+    // The drive's space alone: awaited by nothing, so no press waits for it.
+    uint64_t RequestDriveSpace(HTREEITEM drive, const wchar_t* root) { return m_lister.RequestDriveSpace(drive, root); }
 
     // The listing of that ticket once it has come, waiting up to ms; the
     // others stay for TakeReady.

@@ -1,5 +1,7 @@
 #include "tests/tree/control/TreeWindow.h"
 
+#include "framework/HeaderCtrl.h"
+
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
@@ -56,6 +58,21 @@ TreeWindow::~TreeWindow()
     SetWindowLongPtrW(m_frame, GWLP_USERDATA, 0);
     DestroyWindow(m_frame);
     PumpMessages();
+}
+
+HWND TreeWindow::AddHeader()
+{
+    HWND header = CreateWindowExW(0, WC_HEADERW, nullptr, WS_CHILD | WS_VISIBLE | HDS_HORZ | HDS_BUTTONS | HDS_FULLDRAG,
+                                  5, 5, 370, 20, m_frame, reinterpret_cast<HMENU>(1002), GetModuleHandleW(nullptr),
+                                  nullptr);
+    EXPECT_NE(header, nullptr);
+    SendMessageW(header, WM_SETFONT, m_tree.SendMessage(WM_GETFONT), FALSE);
+    const int height = HeaderLayoutHeight(header, 370);
+    SetWindowPos(header, nullptr, 5, 5, 370, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(m_tree.GetSafeHwnd(), nullptr, 5, 5 + height, 370, 440 - height, SWP_NOZORDER | SWP_NOACTIVATE);
+    m_tree.AttachHeader(header);
+    Paint();
+    return header;
 }
 
 bool TreeWindow::OnFrameMessage(UINT, WPARAM)

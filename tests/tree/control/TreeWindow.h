@@ -33,6 +33,9 @@ public:
     // The images and the drives in, P: listed and open: the name on P: of
     // a work folder made there (P:\name\).
     std::wstring OpenDriveP(const std::wstring& workRoot);
+    // A header over the tree, as the main dialog makes it, attached to the
+    // tree; the tree gives up its top for it.
+    HWND AddHeader();
     // Paints, so that Wine creates the check-box images and hit tests see them.
     void Paint();
 
