@@ -76,14 +76,43 @@ def pe_magic(exe):
 ARCH, PLATFORM = ("i686", "win32") if pe_magic(BUILD / "app" / "quarvel.exe") == 0x10B else ("x86_64", "win64")
 
 
-def start_quarvel(*arguments, exe=QUARVEL_EXE, env=None):
+SETTINGS_KEY = r"HKCU\Software\quarvel"
+
+
+def start_quarvel(*arguments, exe=QUARVEL_EXE, env=None, keep_settings=False):
     """Starts the exe; what it and Wine print on standard error goes to the
-    file process.wine_errors, read by restarted_if_wine_failed."""
+    file process.wine_errors, read by restarted_if_wine_failed. Unless asked
+    to keep them, what an earlier start left (the window's size and place,
+    the sort) is forgotten first, so each test opens the first view."""
+    if not keep_settings:
+        forget_settings(env)
     errors = tempfile.TemporaryFile()
     process = subprocess.Popen(["wine", str(exe), *arguments], env=env or ENV, stdin=subprocess.DEVNULL,
                                stdout=subprocess.DEVNULL, stderr=errors)
-    process.wine_errors, process.start = errors, (arguments, exe, env)
+    process.wine_errors, process.start = errors, (arguments, exe, env, keep_settings)
     return process
+
+
+def forget_settings(env=None):
+    subprocess.run(["wine", "reg", "delete", SETTINGS_KEY, "/f"], env=env or ENV, capture_output=True, timeout=60,
+                   stdin=subprocess.DEVNULL)
+
+
+def header():
+    """The columns of the header over the tree: each one's screen rectangle
+    and format bits."""
+    code, out = probe("header")
+    return [{"rect": tuple(map(int, match[1:5])), "format": int(match[5], 16)}
+            for match in re.findall(r"^column=(\d+) rect=(-?\d+),(-?\d+),(-?\d+),(-?\d+) format=0x([0-9a-f]+)$",
+                                    out, re.M)]
+
+
+SORT_ARROW_DOWN = 0x200
+
+
+def click_header(column):
+    left, top, right, bottom = header()[column]["rect"]
+    click(((left + right) // 2, (top + bottom) // 2))
 
 
 def restarted_if_wine_failed(process):
@@ -96,10 +125,10 @@ def restarted_if_wine_failed(process):
     said = process.wine_errors.read().decode("utf-8", "replace")
     if not wine_failed_to_start(said):
         return process
-    arguments, exe, env = process.start
+    arguments, exe, env, keep_settings = process.start
     print(f"the bench: Wine did not start {exe.name} ({said.strip()!r}); starting it once more", file=sys.stderr,
           flush=True)
-    again = start_quarvel(*arguments, exe=exe, env=env)
+    again = start_quarvel(*arguments, exe=exe, env=env, keep_settings=True)
     again.restart_of = process
     return again
 

@@ -14,10 +14,15 @@
 //   probe metrics               the tree's row height and indent, where its
 //                               first item's label starts, and the window's
 //                               size
+//   probe header                each column of the header over the tree: its
+//                               rectangle on the screen and its format bits
+//                               (0x200 the sort arrow down)
 //   probe menu                  whether a popup menu is open
 //   probe message               the text of a message box the main window
 //                               owns (exit code 4 when there is none)
 //   probe post CAPTION MSG WPARAM   posts a message to the window
+//   probe resize W H            sets the main window's size, as a drag of
+//                               its corner does
 //   probe stall MS              for MS milliseconds, sends the main window a
 //                               message every 20 ms, waiting for it to
 //                               appear first: when it first answered, the
@@ -433,6 +438,27 @@ int wmain(int argc, wchar_t** argv)
                 character = L'|';
         }
         Print(L"message=%ls\n", text);
+    } else if (command == L"header") {
+        HWND header = GetDlgItem(main, 1002);
+        if (!header)
+            return 3;
+        const int count = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
+        RemoteBuffer remote(header, sizeof(HDITEMW) + sizeof(RECT));
+        for (int column = 0; column < count; ++column) {
+            RECT rect{};
+            SendMessageW(header, HDM_GETITEMRECT, column, reinterpret_cast<LPARAM>(remote.Address()));
+            remote.Read(&rect, sizeof rect);
+            MapWindowPoints(header, nullptr, reinterpret_cast<POINT*>(&rect), 2);
+            HDITEMW format{};
+            format.mask = HDI_FORMAT;
+            remote.Write(&format, sizeof format);
+            SendMessageW(header, HDM_GETITEMW, column, reinterpret_cast<LPARAM>(remote.Address()));
+            remote.Read(&format, sizeof format);
+            Print(L"column=%d rect=%ld,%ld,%ld,%ld format=0x%x\n", column, rect.left, rect.top, rect.right,
+                  rect.bottom, static_cast<unsigned>(format.fmt));
+        }
+    } else if (command == L"resize" && argc > 3) {
+        SetWindowPos(main, nullptr, 0, 0, _wtoi(argv[2]), _wtoi(argv[3]), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     } else if (command == L"menu") {
         HWND popup = FindWindowW(L"#32768", nullptr);
         Print(L"menu=%d\n", popup && IsWindowVisible(popup) ? 1 : 0);

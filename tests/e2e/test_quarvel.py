@@ -91,8 +91,8 @@ class StartAndShell(QuarvelWindow):
         controls = re.findall(r"control id=(-?\d+) class=(\S+) style=0x([0-9a-f]+) rect=\S+ text=(.*)$", out, re.M)
         self.assertEqual([(int(i), c, t) for i, c, _, t in controls][:3],
                          [(2, "Button", "Cancel"), (1, "Button", "OK"), (1000, "SysTreeView32", "")])
-        self.assertEqual([(int(i), c) for i, c, _, _ in controls][3:], [(1001, "Static")])
-        self.assertIn(controls[3][3], ("", EMPTY_STATUS))
+        self.assertEqual([(int(i), c) for i, c, _, _ in controls][3:], [(1002, "SysHeader32"), (1001, "Static")])
+        self.assertIn(controls[4][3], ("", EMPTY_STATUS))
         if self.first_status_in_time:
             self.assertEqual(self.first_status, "", "the status line must be empty until the first refresh")
         self.assertTrue(settled_status(EMPTY_STATUS, timeout=5), status())
@@ -456,6 +456,10 @@ class Figures(QuarvelWindow):
         self.await_menu()
         xdotool("key", "Down", "Down", "Down", "Down", "Return")
 
+    def click_size_header(self):
+        """Sort by Size, by a click on the header's "Size"."""
+        driver.click_header(1)
+
     def test_sort_by_size_puts_measured_folders_biggest_first_and_off_gives_back_the_listing_order(self):
         self.expand("K: [Data]")
         drive = ("K: [Data]",)
@@ -482,10 +486,16 @@ class Figures(QuarvelWindow):
         def shown():
             return [entry["text"] for entry in self.children(*drive)]
 
-        for turned, order in (("on", expected), ("off", listed)):
-            with self.subTest(sort=turned):
-                self.toggle_sort()
+        turns = [(how, toggle, turned, order) for how, toggle in (("menu", self.toggle_sort),
+                                                                  ("header", self.click_size_header))
+                 for turned, order in (("on", expected), ("off", listed))]
+        for how, toggle, turned, order in turns:
+            with self.subTest(how=how, sort=turned):
+                toggle()
                 self.assertEqual(wait_for(lambda: shown() == order and shown(), timeout=10), order)
+                arrow = wait_for(lambda: bool(driver.header()[1]["format"] & driver.SORT_ARROW_DOWN) == (turned == "on"),
+                                 timeout=10)
+                self.assertTrue(arrow, f"the header's sort arrow does not show the sort {turned}")
                 now = {entry["text"]: entry for entry in self.children(*drive)}
                 self.assertTrue(now[caret]["state"] & 0x2, f"the caret left {caret}")
                 self.assertEqual({name: entry["state"] & 0xF000 for name, entry in now.items()}, marks)
@@ -494,6 +504,36 @@ class Figures(QuarvelWindow):
                 xdotool("key", "ctrl+c")
                 self.assertEqual(wait_for(lambda: driver.clipboard_lines() == copied, timeout=10) and copied,
                                  driver.clipboard_lines())
+
+
+class KeptWindow(QuarvelWindow):
+    """The window opens as the user left it: closed grown and with the sort
+    on (a click on the header's "Size"), it opens again at that size, with
+    the sort on."""
+
+    def tearDown(self):
+        super().tearDown()
+        driver.forget_settings()
+
+    def test_the_window_opens_again_at_its_size_with_the_sort_on(self):
+        left, top, right, bottom = self.main["rect"]
+        grown = (right - left + 260, bottom - top + 140)
+        probe("resize", *grown)
+        shown = wait_for(lambda: (w := window("quarvel")) and w["rect"][2] - w["rect"][0] == grown[0] and w, timeout=10)
+        self.assertTrue(shown, f"the window was not grown: {window('quarvel')}")
+        driver.click_header(1)
+        self.assertTrue(wait_for(lambda: driver.header()[1]["format"] & driver.SORT_ARROW_DOWN, timeout=10),
+                        "the header shows no sort")
+        self.assertEqual(close_quarvel(self.process), 0)
+        self.process, again = driver.wait_for_window(start_quarvel(keep_settings=True))
+        self.assertIsNotNone(again, "the window did not appear again")
+        left, top, right, bottom = again["rect"]
+        self.assertEqual((right - left, bottom - top), grown)
+        self.assertTrue(driver.header()[1]["format"] & driver.SORT_ARROW_DOWN, "the sort was not kept")
+        # The header spans the tree, which spans the window less its margins.
+        columns = driver.header()
+        self.assertEqual([column["rect"][1] for column in columns], [columns[0]["rect"][1]] * 3)
+        screenshot("kept-window.png", again["rect"])
 
 
 class FollowsTheDisk(QuarvelWindow):
@@ -623,8 +663,38 @@ class HighDpi(unittest.TestCase):
         driver.wine("reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels", "/t", "REG_DWORD", "/d",
                     str(dpi), "/f")
 
+    LONG = driver.E2E_FIXTURE / "l" / "Long"
+    LONG_NAMES = ("photos of the summer holidays by the sea in two thousand and twenty six",
+                  "b", "cc", "scans", "a folder with a name that takes the whole width of the window")
+
+    def shoot_long_names_sorted(self, dpi):
+        """L:\\Long, open, ticked and sorted by a click on "Size", as the window
+        first opens: first-view-DPI.png."""
+        self.expand("L:")
+        self.expand("L:", "Long")
+        wait_for(lambda: item(("L:", "Long", self.LONG_NAMES[1])), timeout=20)
+        click(item(("L:", "Long"))["box"])
+        # K:\\Docs stays ticked beside it.
+        total = sum(reckon(self.LONG / name) for name in self.LONG_NAMES) + reckon(driver.E2E_FIXTURE / "k" / "Docs")
+        self.assertTrue(settled_status(f"2 selected folder(s)   {driver.format_size(total)}"), status())
+        driver.click_header(1)
+        self.assertTrue(wait_for(lambda: driver.header()[1]["format"] & driver.SORT_ARROW_DOWN, timeout=10))
+        time.sleep(0.5)
+        screenshot(f"first-view-{dpi}.png", window("quarvel")["rect"])
+
+    def expand(self, *path):
+        entry = wait_for(lambda: item(path), timeout=20)
+        self.assertIsNotNone(entry and entry["label"], f"item {path} is not shown")
+        if not wait_for(lambda: (item(path) or {}).get("state", 0) & 0x20, timeout=1):
+            click(entry["label"])
+            wait_for(lambda: (item(path) or {}).get("state", 0) & 0x20, timeout=20)
+
     def test_rows_indent_and_window_follow_the_dpi(self):
         self.addCleanup(self.set_dpi, 96)
+        self.addCleanup(shutil.rmtree, self.LONG, True)
+        for at, name in enumerate(self.LONG_NAMES):
+            (self.LONG / name).mkdir(parents=True, exist_ok=True)
+            (self.LONG / name / "f.bin").write_bytes(b"q" * (1000 * (at + 1) ** 2))
         (driver.ARTIFACTS / "dpi.txt").unlink(missing_ok=True)
         sizes = {}
         for dpi, (row, indent) in self.EXPECTED.items():
@@ -647,6 +717,7 @@ class HighDpi(unittest.TestCase):
                     shown = wait_for(lambda: window("quarvel"), timeout=20)
                     self.assertIsNotNone(shown, "the window went after the count")
                     screenshot(f"sizes-{dpi}.png", shown["rect"])
+                    self.shoot_long_names_sorted(dpi)
                     metrics = dict(re.findall(r"(\w+)=(\S+)", probe("metrics")[1]))
                     with open(driver.ARTIFACTS / "dpi.txt", "a") as figures:
                         print(f"{dpi} DPI: {metrics} -> {shot}", file=figures)
