@@ -188,8 +188,6 @@ public:
     // FolderTreeCtrl.Figures.cpp: the text a row shows beside the item's
     // name (its size, and a drive's free space); empty when none.
     CString RowNoteText(HTREEITEM item) const;
-    // Where the columns stood at the last paint, in client coordinates.
-    const NoteColumns& Columns() const { return m_columns; }
 
     // Read-only views of the marks and the record of items.
     const FolderSelection& Selection() const { return m_selection; }
