@@ -189,6 +189,23 @@ public:
         return text;
     }
 
+    // 256 MiB in work's space.bin, enough to change the drive's free space
+    // as a row writes it.
+    bool WriteSpaceFile()
+    {
+        const UniqueFileHandle file(CreateFileW(work.Path(L"space.bin").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                                FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file)
+            return false;
+        const std::vector<char> block(size_t{1} << 20, 'q');
+        for (int mebibyte = 0; mebibyte < 256; ++mebibyte) {
+            DWORD written = 0;
+            if (!WriteFile(file.get(), block.data(), static_cast<DWORD>(block.size()), &written, nullptr))
+                return false;
+        }
+        return FlushFileBuffers(file.get()) != FALSE;
+    }
+
     TempTree neighbour{L"P:\\"};
     TempTree work{L"P:\\"};
     ChosenWalkHook walkHook;
@@ -383,17 +400,7 @@ TEST_F(FiguresTest, ATickedDriveShowsItsSizeThenItsFreeSpaceAndF5AsksTheSpaceAga
     EXPECT_TRUE(before.starts_with(sizeFirst)) << testing::PrintToString(before);
     EXPECT_NE(before.find(L" free of "), std::wstring::npos) << testing::PrintToString(before);
 
-    {
-        const UniqueFileHandle file(CreateFileW(work.Path(L"space.bin").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                                FILE_ATTRIBUTE_NORMAL, nullptr));
-        ASSERT_TRUE(file);
-        const std::vector<char> block(size_t{1} << 20, 'q');
-        for (int mebibyte = 0; mebibyte < 256; ++mebibyte) {
-            DWORD written = 0;
-            ASSERT_TRUE(WriteFile(file.get(), block.data(), static_cast<DWORD>(block.size()), &written, nullptr));
-        }
-        FlushFileBuffers(file.get());
-    }
+    ASSERT_TRUE(WriteSpaceFile());
     const std::wstring changed = spaceNow();
     ASSERT_FALSE(before.ends_with(changed)) << "the space did not change: " << testing::PrintToString(changed);
     EXPECT_EQ(std::wstring(tree.RowNoteText(drive).GetString()), before) << "the row changed before F5";
@@ -639,17 +646,7 @@ TEST_F(FiguresTest, TheFiguresStandInOneColumnInsideTheTreeThroughScrollsAndChan
     tree.SelectSetFirstVisible(drive);
     settle();
     const std::wstring before = tree.RowNoteText(drive).GetString();
-    {
-        const UniqueFileHandle file(CreateFileW(work.Path(L"space.bin").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                                FILE_ATTRIBUTE_NORMAL, nullptr));
-        ASSERT_TRUE(file);
-        const std::vector<char> block(size_t{1} << 20, 'q');
-        for (int mebibyte = 0; mebibyte < 256; ++mebibyte) {
-            DWORD written = 0;
-            ASSERT_TRUE(WriteFile(file.get(), block.data(), static_cast<DWORD>(block.size()), &written, nullptr));
-        }
-        FlushFileBuffers(file.get());
-    }
+    ASSERT_TRUE(WriteSpaceFile());
     tree.FollowDriveSpace(work.Path(L""));
     EXPECT_TRUE(PumpUntil([&] { return std::wstring(tree.RowNoteText(drive).GetString()) != before; }, 5000))
         << "the drive's space did not follow: " << testing::PrintToString(before);
