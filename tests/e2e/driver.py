@@ -335,6 +335,13 @@ def screenshot(name, rect):
     return path
 
 
+def pixels(rect):
+    """That part of the screen as it shows now: its RGB bytes."""
+    left, top, right, bottom = rect
+    return subprocess.run(["import", "-window", "root", "-crop", f"{right - left}x{bottom - top}+{left}+{top}",
+                           "-depth", "8", "rgb:-"], env=ENV, check=True, timeout=20, capture_output=True).stdout
+
+
 def settled_status(expected, timeout=30.0):
     """Waits until the status line reads expected (the walk has ended)."""
     return wait_for(lambda: status() == expected, timeout=timeout, step=0.3)
