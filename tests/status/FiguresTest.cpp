@@ -658,6 +658,72 @@ TEST_F(FiguresTest, TheFiguresStandInOneColumnInsideTheTreeThroughScrollsAndChan
     DeleteFileW(work.Path(L"space.bin").c_str());
 }
 
+// A divider dragged sets its column's width, and the figures follow it; a
+// double-click on it gives the column back to the width worked out. A
+// drag too wide for the window stops where the figures still fit.
+TEST_F(FiguresTest, TheHeadersDividersSetTheColumnsAndTheFiguresFollow)
+{
+    const HWND header = window.AddHeader();
+    const HTREEITEM alpha = Item({L"alpha"});
+    tree.ApplySelectionChange(Item({}), true);
+    FinishRun();
+    const COLORREF background = GetSysColor(COLOR_WINDOW);
+    auto shownNow = [&] {
+        for (int round = 0; round < 3; ++round) {
+            PumpMessages();
+            UpdateWindow(tree.GetSafeHwnd());
+        }
+        return ShownTree(tree, header);
+    };
+    // Where alpha's size ends on the screen.
+    auto sizeEnd = [&](const ShownTree& shown) {
+        RECT label;
+        EXPECT_TRUE(tree.GetItemRect(alpha, &label, true));
+        int end = -1;
+        for (int x = shown.edges[0]; x < shown.edges[1]; ++x) {
+            for (int y = label.top + 1; y < label.bottom - 1; ++y)
+                end = shown.At(x, y) != background ? x : end;
+        }
+        return end;
+    };
+    auto drag = [&](int column, int width) {
+        HDITEMW item{};
+        item.mask = HDI_WIDTH;
+        item.cxy = width;
+        ASSERT_TRUE(Header_SetItem(header, column, &item));
+    };
+    const ShownTree worked = shownNow();
+    const int workedEnd = sizeEnd(worked);
+    ASSERT_GT(workedEnd, 0);
+    RECT folderItem;
+    ASSERT_TRUE(Header_GetItemRect(header, 0, &folderItem));
+
+    // The drive's free space makes the worked-out column as wide as the
+    // window lets it be: the drag makes it narrower.
+    drag(0, folderItem.right - folderItem.left - 60);
+    const ShownTree narrower = shownNow();
+    EXPECT_EQ(narrower.edges[0], worked.edges[0] - 60) << "the names' column did not take the drag";
+    EXPECT_EQ(sizeEnd(narrower), workedEnd - 60) << "the sizes did not follow the names' column";
+    drag(1, worked.edges[1] - worked.edges[0] + 30);
+    const ShownTree widerSizes = shownNow();
+    EXPECT_EQ(sizeEnd(widerSizes), workedEnd - 60 + 30) << "the sizes did not follow their own column";
+
+    drag(0, 5000);
+    const ShownTree tooWide = shownNow();
+    EXPECT_LE(tooWide.edges[2], tooWide.client.right) << "a drag past the edge pushed the share out of the tree";
+    EXPECT_GT(sizeEnd(tooWide), tooWide.edges[0]) << "no size shows after a drag past the edge";
+
+    for (int column : {0, 1}) {
+        NMHEADERW doubleClick{};
+        doubleClick.hdr = NMHDR{header, 1002, static_cast<UINT>(HDN_DIVIDERDBLCLICKW)};
+        doubleClick.iItem = column;
+        SendMessageW(window.Frame(), WM_NOTIFY, 1002, reinterpret_cast<LPARAM>(&doubleClick));
+    }
+    const ShownTree back = shownNow();
+    EXPECT_EQ(back.edges[0], worked.edges[0]) << "the double-clicks did not give the worked-out widths back";
+    EXPECT_EQ(sizeEnd(back), workedEnd);
+}
+
 // Copy Sizes from the menu of the caret folder: every folder at or below
 // it, in the tree's order, sorted while the sort is on; each line's bytes
 // those of a platform walk of its folder.
