@@ -570,8 +570,10 @@ class FollowsTheDisk(QuarvelWindow):
         self.shows(f"1 selected folder(s)   {driver.format_size(before)}", "2 MiB deleted")
 
     def test_a_file_written_into_a_ticked_folder_changes_its_drives_free_space(self):
-        """300 MiB written: the drive's free space after its name, which
-        shows three figures, changes on the screen with no key pressed."""
+        """1 GiB taken on the disk (allocated at once, so that other tests'
+        writes and deletes meanwhile can't hide it): the drive's free space
+        after its name, which shows three figures, changes on the screen
+        with no key pressed."""
         fixture, before = self.tick("Docs")
         label_x, label_y = item(("K: [Data]",))["label"]
         right = window("quarvel")["rect"][2]
@@ -581,17 +583,13 @@ class FollowsTheDisk(QuarvelWindow):
         shown = driver.pixels(strip)
         written = fixture / "space.bin"
         self.addCleanup(lambda: written.unlink(missing_ok=True))
-        block = b"s" * (1 << 20)
         with open(written, "wb") as out:
-            for _ in range(300):
-                out.write(block)
-            out.flush()
-            os.fsync(out.fileno())
+            os.posix_fallocate(out.fileno(), 0, 1 << 30)
         start = time.monotonic()
         changed = wait_for(lambda: driver.pixels(strip) != shown, timeout=10, step=0.1)
         self.assertTrue(changed, "the drive's free space did not change on the screen")
-        self.record("the drive's free space after 300 MiB written", time.monotonic() - start)
-        self.shows(f"1 selected folder(s)   {driver.format_size(before + (300 << 20))}", "300 MiB written")
+        self.record("the drive's free space after 1 GiB taken", time.monotonic() - start)
+        self.shows(f"1 selected folder(s)   {driver.format_size(before + (1 << 30))}", "1 GiB taken")
 
     def test_a_new_folder_in_an_open_ticked_folder_comes_ticked(self):
         fixture, before = self.tick("Docs")

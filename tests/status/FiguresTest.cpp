@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -187,6 +188,13 @@ public:
         tip.hItem = item;
         SendMessageW(window.Frame(), WM_NOTIFY, 1000, reinterpret_cast<LPARAM>(&tip));
         return text;
+    }
+
+    static std::wstring PlatformSpace()
+    {
+        ULARGE_INTEGER freeToUser{}, total{};
+        EXPECT_TRUE(GetDiskFreeSpaceExW(L"P:\\", &freeToUser, &total, nullptr));
+        return std::wstring(DriveSpaceText(freeToUser.QuadPart, total.QuadPart).GetString());
     }
 
     // 256 MiB in work's space.bin, enough to change the drive's free space
@@ -386,11 +394,7 @@ TEST_F(FiguresTest, ADriveShowsItsFreeSpaceAndCapacity)
 TEST_F(FiguresTest, ATickedDriveShowsItsSizeThenItsFreeSpaceAndF5AsksTheSpaceAgain)
 {
     const HTREEITEM drive = window.Find({L"P:"});
-    auto spaceNow = [] {
-        ULARGE_INTEGER freeToUser{}, total{};
-        EXPECT_TRUE(GetDiskFreeSpaceExW(L"P:\\", &freeToUser, &total, nullptr));
-        return std::wstring(DriveSpaceText(freeToUser.QuadPart, total.QuadPart).GetString());
-    };
+    auto spaceNow = [] { return PlatformSpace(); };
     tree.ApplySelectionChange(drive, true);
     FinishRun();
     FolderFigures figures;
@@ -650,10 +654,26 @@ TEST_F(FiguresTest, TheFiguresStandInOneColumnInsideTheTreeThroughScrollsAndChan
     tree.SelectSetFirstVisible(drive);
     settle();
     const std::wstring before = tree.RowNoteText(drive).GetString();
+    const std::wstring platformBefore = PlatformSpace();
     ASSERT_TRUE(WriteSpaceFile());
+    // The question is seen on the listing thread; other tests on P: write
+    // and delete too, so the space is held to what the platform said
+    // around it, and to a change only when the platform's changed.
+    static std::atomic<int> asked;
+    asked = 0;
+    tree.Lister().SetListingHook([](const std::wstring& folder, void*) { asked += folder == L"P:\\" ? 1 : 0; },
+                                 nullptr);
+    const std::wstring justBefore = PlatformSpace();
     tree.FollowDriveSpace(work.Path(L""));
-    EXPECT_TRUE(PumpUntil([&] { return std::wstring(tree.RowNoteText(drive).GetString()) != before; }, 5000))
-        << "the drive's space did not follow: " << testing::PrintToString(before);
+    std::wstring justAfter;
+    EXPECT_TRUE(PumpUntil([&] {
+        justAfter = PlatformSpace();
+        const std::wstring shown = tree.RowNoteText(drive).GetString();
+        return asked > 0 && (shown.ends_with(justBefore) || shown.ends_with(justAfter)) &&
+               (shown != before || justBefore == platformBefore);
+    }, 5000)) << "the drive's space did not follow: " << testing::PrintToString(before) << " asked " << asked.load()
+              << " times, the platform said " << testing::PrintToString(justAfter);
+    tree.Lister().SetListingHook(nullptr, nullptr);
     check("the drive's new free space", 0);
     DeleteFileW(work.Path(L"space.bin").c_str());
 }

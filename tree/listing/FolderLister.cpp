@@ -272,6 +272,7 @@ FolderListing FolderLister::Shared::MeasureSpace(const QueuedRequest& request)
     listing.ticket = request.ticket;
     listing.item = request.item;
     listing.spaceOnly = true;
+    CallHook(request.folder);
     listing.spaceKnown = AskSpace(request.folder, listing.freeBytes, listing.totalBytes);
     return listing;
 }
