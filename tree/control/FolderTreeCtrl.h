@@ -73,8 +73,8 @@ struct FolderSize {
 //
 // Its files call one way, each only those before it: Events, Images,
 // Population (items in the control), Order, Listings, Drives, Selection,
-// then Refresh, StartFolders, Figures and Menu, then Input, whose handlers the
-// message map (FolderTreeCtrl.cpp) names. Each section below is one file's
+// then Refresh, StartFolders, Header, Figures and Menu, then Input, whose
+// handlers the message map (FolderTreeCtrl.cpp) names. Each section below is one file's
 // (tests/layering/check_control_calls.py holds them to it).
 class CFolderTreeCtrl : public CTreeCtrl {
 public:
