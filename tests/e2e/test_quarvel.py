@@ -586,8 +586,9 @@ class FollowsTheDisk(QuarvelWindow):
         with open(written, "wb") as out:
             os.posix_fallocate(out.fileno(), 0, 1 << 30)
         start = time.monotonic()
-        changed = wait_for(lambda: driver.pixels(strip) != shown, timeout=10, step=0.1)
-        self.assertTrue(changed, "the drive's free space did not change on the screen")
+        # Two seconds, and the time a capture of the screen takes.
+        changed = wait_for(lambda: driver.pixels(strip) != shown, timeout=2.5, step=0.1)
+        self.assertTrue(changed, "the drive's free space did not change on the screen within 2 s")
         self.record("the drive's free space after 1 GiB taken", time.monotonic() - start)
         self.shows(f"1 selected folder(s)   {driver.format_size(before + (1 << 30))}", "1 GiB taken")
 
