@@ -1,6 +1,7 @@
 #include "size/watch/FolderWatches.h"
 
 #include "framework/UniqueHandle.h"
+#include "size/watch/NoticeRecords.h"
 
 #include <windows.h>
 
@@ -121,14 +122,9 @@ void CALLBACK Arrived(DWORD error, DWORD bytes, OVERLAPPED* overlapped)
     } else {
         Tell(*watch.shared, [&](DiskChanges& changes) {
             const auto* base = reinterpret_cast<const BYTE*>(watch.buffer.data());
-            for (DWORD offset = 0; offset + sizeof(FILE_NOTIFY_INFORMATION) <= bytes;) {
-                const auto& entry = *reinterpret_cast<const FILE_NOTIFY_INFORMATION*>(base + offset);
-                const size_t length = std::min<size_t>(entry.FileNameLength, bytes - offset) / sizeof(wchar_t);
-                if (auto change = ChangeOf(watch, watch.from + std::wstring(entry.FileName, length), entry.Action))
+            for (const NoticeRecord& record : ReadNoticeRecords(base, bytes)) {
+                if (auto change = ChangeOf(watch, watch.from + std::wstring(record.name), record.action))
                     changes.entries.push_back(std::move(*change));
-                if (entry.NextEntryOffset == 0)
-                    break;
-                offset += entry.NextEntryOffset;
             }
         });
     }
