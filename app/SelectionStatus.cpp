@@ -140,14 +140,20 @@ std::vector<std::wstring> SelectionStatus::FollowDiskChanges()
     if (m_changesRan && since < kDiskChangeGatherMs && m_owner) {
         m_changesWait = true;
         SetTimer(m_owner, kDiskChangeTimerId, kDiskChangeGatherMs - since, nullptr);
+        // The figure shown is old from the first notice on.
+        m_session.SetChangesWaiting(true);
+        m_session.UpdateStatus();
         return {};
     }
+    m_session.SetChangesWaiting(false);
     std::vector<std::wstring> changed = m_session.Engine().ForgetDiskChanges();
-    if (changed.empty())
+    if (changed.empty()) {
+        m_session.UpdateStatus();
         return changed;
+    }
     m_changesRan = true;
     m_changesRanAt = GetTickCount();
-    m_session.HandOff(m_session.SelectedPaths());
+    m_session.HandOff(m_session.SelectedPaths(), false);
     FollowHeldStatus();
     RedrawIfSizesChanged();
     return changed;

@@ -5,10 +5,10 @@
 
 #include <utility>
 
-void SelectionSession::HandOff(std::vector<CString> paths)
+void SelectionSession::HandOff(std::vector<CString> paths, bool holdBack)
 {
     m_engine.SetFolders(paths);
-    m_handedOffAt = GetTickCount();
+    m_handedOffAt = GetTickCount() - (holdBack ? 0 : kStatusHoldBackMs);
     UpdateStatus();
 }
 
@@ -31,7 +31,7 @@ DWORD SelectionSession::HoldBackLeftMs() const
 
 CString SelectionSession::StatusText() const
 {
-    return StatusText(m_engine.IsCounting());
+    return StatusText(m_engine.IsCounting() || m_changesWaiting);
 }
 
 CString SelectionSession::StatusText(bool counting) const
@@ -58,7 +58,7 @@ void SelectionSession::UpdateStatus()
     const bool counting = m_engine.IsCounting();
     if (counting && HoldBackLeftMs() > 0)
         return;
-    const CString text = StatusText(counting);
+    const CString text = StatusText(counting || m_changesWaiting);
     if (text == m_lastStatus || !m_sink)
         return;
     m_lastStatus = text;

@@ -34,14 +34,19 @@ public:
     const std::vector<CString>& SelectedPaths() const { return m_engine.Folders(); }
 
     // The selection as it is now: measured from here on (the running walk
-    // dropped), and the line refreshed.
-    void HandOff(std::vector<CString> paths);
+    // dropped), and the line refreshed; with holdBack false the line says
+    // "counting…" at once (a change on the disk is never shown as final
+    // while it is measured).
+    void HandOff(std::vector<CString> paths, bool holdBack = true);
     // The same, only when the paths differ from those handed off (a listing
     // that took ticked folders away); the line is refreshed either way.
     void HandOffIfChanged(std::vector<CString> paths);
     // The size half of F5: every cached size forgotten, so the new run
     // counts from 0.
     void ForgetSizes() { m_engine.ForgetSizes(); }
+    // Changes on the disk told and not yet measured: until they are, the
+    // figure is not final and the line says so.
+    void SetChangesWaiting(bool waiting) { m_changesWaiting = waiting; }
 
     // "N selected folder(s)   X.XX GB", with "counting…" after it whenever
     // the figure is not final. Right after a hand-off a run still counting
@@ -62,6 +67,7 @@ private:
     CString m_lastStatus;
     StatusSink* m_sink = nullptr;
     DWORD m_handedOffAt = 0;
+    bool m_changesWaiting = false;
 };
 
 // How often the status line follows the running total.

@@ -63,6 +63,34 @@ TEST_F(SelectionSessionTest, TheLineCountsTheFoldersAndShowsTheirTotalOnceFinish
     EXPECT_EQ(sink.shown.back(), L"0 selected folder(s)   ");
 }
 
+// Changes on the disk told and not measured yet: the figure shown is old,
+// and says so at once, until the run that measures them ends. That run is
+// not held back: its line says "counting…" from its start.
+TEST_F(SelectionSessionTest, WhileChangesOnTheDiskWaitTheLineSaysCounting)
+{
+    session.HandOff({Path(L"a\\")});
+    Finish();
+    ASSERT_EQ(sink.shown.back(), L"1 selected folder(s)   1.00 KB");
+    session.SetChangesWaiting(true);
+    session.UpdateStatus();
+    EXPECT_EQ(sink.shown.back(), L"1 selected folder(s)   1.00 KB   counting\u2026");
+    EXPECT_EQ(std::wstring(session.StatusText().GetString()), L"1 selected folder(s)   1.00 KB   counting\u2026");
+
+    // The walk is held, so the run still counts when the line is read.
+    WalkGate gate;
+    gate.Hold(tree.Path(L"a\\"));
+    const WalkHook held = gate.Hook();
+    walkHook.Choose(held);
+    session.SetChangesWaiting(false);
+    session.ForgetSizes();
+    session.HandOff({Path(L"a\\")}, false);
+    EXPECT_TRUE(sink.shown.back().ends_with(L"counting\u2026")) << testing::PrintToString(sink.shown.back());
+    EXPECT_EQ(session.HoldBackLeftMs(), 0u);
+    gate.Release();
+    Finish();
+    EXPECT_EQ(sink.shown.back(), L"1 selected folder(s)   1.00 KB");
+}
+
 // Right after the hand-off a run still counting is held back briefly; after
 // that its figure shows with "counting…" until the run has ended.
 TEST_F(SelectionSessionTest, APartialFigureShowsOnlyWithTheCountingWord)
