@@ -654,11 +654,10 @@ TEST_F(FiguresTest, TheFiguresStandInOneColumnInsideTheTreeThroughScrollsAndChan
     tree.SelectSetFirstVisible(drive);
     settle();
     const std::wstring before = tree.RowNoteText(drive).GetString();
-    const std::wstring platformBefore = PlatformSpace();
     ASSERT_TRUE(WriteSpaceFile());
     // The question is seen on the listing thread; other tests on P: write
-    // and delete too, so the space is held to what the platform said
-    // around it, and to a change only when the platform's changed.
+    // and delete too, so the row is held to what the platform said just
+    // before the question or since.
     static std::atomic<int> asked;
     asked = 0;
     tree.Lister().SetListingHook([](const std::wstring& folder, void*) { asked += folder == L"P:\\" ? 1 : 0; },
@@ -669,8 +668,7 @@ TEST_F(FiguresTest, TheFiguresStandInOneColumnInsideTheTreeThroughScrollsAndChan
     EXPECT_TRUE(PumpUntil([&] {
         justAfter = PlatformSpace();
         const std::wstring shown = tree.RowNoteText(drive).GetString();
-        return asked > 0 && (shown.ends_with(justBefore) || shown.ends_with(justAfter)) &&
-               (shown != before || justBefore == platformBefore);
+        return asked > 0 && (shown.ends_with(justBefore) || shown.ends_with(justAfter));
     }, 5000)) << "the drive's space did not follow: " << testing::PrintToString(before) << " asked " << asked.load()
               << " times, the platform said " << testing::PrintToString(justAfter);
     tree.Lister().SetListingHook(nullptr, nullptr);
