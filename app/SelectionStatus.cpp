@@ -56,6 +56,10 @@ void SelectionStatus::Follow(CFolderTreeCtrl& tree)
 
 void SelectionStatus::Update()
 {
+    if (m_changesRunning && !m_session.Engine().IsCounting()) {
+        m_changesRunning = false;
+        m_lastChangesRunMs = GetTickCount() - m_changesRanAt;
+    }
     m_session.UpdateStatus();
     FollowHeldStatus();
     RedrawIfSizesChanged();
@@ -137,9 +141,10 @@ std::vector<std::wstring> SelectionStatus::FollowDiskChanges()
     if (m_changesWait)
         return {};
     const DWORD since = GetTickCount() - m_changesRanAt;
-    if (m_changesRan && since < kDiskChangeGatherMs && m_owner) {
+    const DWORD gap = DiskChangeGapMs(m_lastChangesRunMs);
+    if (m_changesRan && since < gap && m_owner) {
         m_changesWait = true;
-        SetTimer(m_owner, kDiskChangeTimerId, kDiskChangeGatherMs - since, nullptr);
+        SetTimer(m_owner, kDiskChangeTimerId, gap - since, nullptr);
         // The figure shown is old from the first notice on.
         m_session.SetChangesWaiting(true);
         m_session.UpdateStatus();
@@ -152,6 +157,7 @@ std::vector<std::wstring> SelectionStatus::FollowDiskChanges()
         return changed;
     }
     m_changesRan = true;
+    m_changesRunning = true;
     m_changesRanAt = GetTickCount();
     m_session.HandOff(m_session.SelectedPaths(), false);
     FollowHeldStatus();

@@ -18,6 +18,16 @@ constexpr UINT WM_APP_DISK_CHANGED = WM_APP + 11;
 // Changes that stream in are measured again at most once in this long.
 constexpr DWORD kDiskChangeGatherMs = 500;
 
+// How long after a run of changes began the next may begin: at least
+// kDiskChangeGatherMs, and four times what the last such run took (the run
+// and three times as long without one), so that a busy folder whose walk is
+// long is walked at most a quarter of the time.
+inline DWORD DiskChangeGapMs(DWORD lastRunMs)
+{
+    constexpr DWORD kRunShare = 4;
+    return lastRunMs > kDiskChangeGatherMs / kRunShare ? lastRunMs * kRunShare : kDiskChangeGatherMs;
+}
+
 // What the tree's selection weighs, for the window that owns the tree and
 // the status line: the selection session with its size engine, the line it
 // writes (a static control), the brief hold-back after a hand-off on a timer
@@ -50,8 +60,9 @@ public:
     // the line.
     void OnTimer(UINT_PTR id);
     // WM_APP_DISK_CHANGED: what changed is forgotten and measured again,
-    // unless a run of changes started less than kDiskChangeGatherMs ago
-    // (then they wait for a timer, which posts the message again). The
+    // unless a run of changes started less than DiskChangeGapMs ago (then
+    // they wait for a timer, which posts the message again, and the line
+    // says "counting…"). The
     // folders whose entries changed, for the tree to list again; none while
     // they wait.
     std::vector<std::wstring> FollowDiskChanges();
@@ -74,4 +85,8 @@ private:
     bool m_changesWait = false;
     bool m_changesRan = false;
     DWORD m_changesRanAt = 0;
+    // The run of changes under way is timed when it ends; the last one's
+    // time sets the gap before the next.
+    bool m_changesRunning = false;
+    DWORD m_lastChangesRunMs = 0;
 };
