@@ -127,7 +127,15 @@ LRESULT CquarvelDlg::OnRunFinished(WPARAM, LPARAM)
 // folder whose entries changed is listed again as F5 lists it.
 LRESULT CquarvelDlg::OnDiskChanged(WPARAM, LPARAM)
 {
-    for (const std::wstring& folder : m_status.FollowDiskChanges()) {
+    const FollowedChanges followed = m_status.FollowDiskChanges();
+    // A rename first, so that its folder keeps its item and its tick; then
+    // what went, open or not, so that no tick stays on a folder that is no
+    // longer there.
+    for (const FollowedChanges::Rename& rename : followed.renamed)
+        m_treeCtrl.FollowRenamedFolder(rename.from, rename.to);
+    for (const std::wstring& gone : followed.gone)
+        m_treeCtrl.FollowGoneFolder(gone);
+    for (const std::wstring& folder : followed.changed) {
         m_treeCtrl.ListChangedFolder(folder);
         m_treeCtrl.FollowDriveSpace(folder);
     }

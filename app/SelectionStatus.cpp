@@ -136,7 +136,7 @@ void SelectionStatus::OnTimer(UINT_PTR id)
     Update();
 }
 
-std::vector<std::wstring> SelectionStatus::FollowDiskChanges()
+FollowedChanges SelectionStatus::FollowDiskChanges()
 {
     if (m_changesWait)
         return {};
@@ -151,8 +151,8 @@ std::vector<std::wstring> SelectionStatus::FollowDiskChanges()
         return {};
     }
     m_session.SetChangesWaiting(false);
-    std::vector<std::wstring> changed = m_session.Engine().ForgetDiskChanges();
-    if (changed.empty()) {
+    FollowedChanges changed = m_session.Engine().ForgetDiskChanges();
+    if (changed.Empty()) {
         m_session.UpdateStatus();
         return changed;
     }

@@ -63,9 +63,9 @@ public:
     // unless a run of changes started less than DiskChangeGapMs ago (then
     // they wait for a timer, which posts the message again, and the line
     // says "counting…"). The
-    // folders whose entries changed, for the tree to list again; none while
-    // they wait.
-    std::vector<std::wstring> FollowDiskChanges();
+    // folders whose entries changed, for the tree to list again, what went
+    // and what was renamed; nothing while they wait.
+    FollowedChanges FollowDiskChanges();
     // Closing: the walks are let go, without waiting (the owner lets the
     // listings go at the same moment, so the process waits one bound).
     void CancelWalks() { m_session.Engine().CancelAll(); }

@@ -62,7 +62,7 @@ int wmain(int argc, wchar_t** argv)
 
     const std::wstring changed = DeepestFirst(argv[1]);
     DiskChanges changes;
-    changes.entries.push_back(DiskChanges::Entry{changed + L"written.bin", false});
+    changes.entries.push_back(DiskChanges::Entry{changed + L"written.bin", false, {}});
     start = Now();
     engine.ForgetChanges(changes);
     engine.SetFolders({tree});

@@ -144,25 +144,31 @@ void CSizeEngine::SetFolders(const std::vector<CString>& paths)
     m_worker = m_workers.Start([run] { WorkerMain(run); });
 }
 
-std::vector<std::wstring> CSizeEngine::ForgetDiskChanges()
+FollowedChanges CSizeEngine::ForgetDiskChanges()
 {
     return ForgetChanges(m_watches.Take());
 }
 
-std::vector<std::wstring> CSizeEngine::ForgetChanges(const DiskChanges& changes)
+FollowedChanges CSizeEngine::ForgetChanges(const DiskChanges& changes)
 {
     if (changes.Empty())
         return {};
     // After the cancel: nothing the dropped run finishes is kept any more.
     CancelRun();
-    std::vector<std::wstring> changed, gone;
+    FollowedChanges followed;
+    std::vector<std::wstring>& changed = followed.changed;
+    std::vector<std::wstring> gone;
     for (const DiskChanges::Entry& entry : changes.entries) {
         const size_t cut = entry.path.find_last_of(L'\\');
         if (cut == std::wstring::npos)
             continue;
         changed.push_back(entry.path.substr(0, cut + 1));
-        if (entry.gone)
+        if (entry.gone) {
             gone.push_back(entry.path + L'\\');
+            followed.gone.push_back(entry.path + L'\\');
+        }
+        if (!entry.renamedTo.empty())
+            followed.renamed.push_back(FollowedChanges::Rename{entry.path + L'\\', entry.renamedTo + L'\\'});
     }
     for (const std::wstring& root : changes.lost) {
         gone.push_back(root);
@@ -173,7 +179,7 @@ std::vector<std::wstring> CSizeEngine::ForgetChanges(const DiskChanges& changes)
     // A delete of thousands of folders comes as thousands of entries: the
     // store forgets them all in one pass, not one pass each.
     m_store->Forget(changed, gone);
-    return changed;
+    return followed;
 }
 
 void CSizeEngine::ForgetSizes()

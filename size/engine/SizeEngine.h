@@ -43,6 +43,21 @@ struct SizeEngineOptions {
     bool keepSubtotals = true;
 };
 
+// What a batch of changes on the disk did, each path ending in a backslash:
+// the folders whose entries changed, parents first; the entries that went
+// (deleted, or renamed or moved away); and the renames, each entry's path
+// before and after.
+struct FollowedChanges {
+    struct Rename {
+        std::wstring from;
+        std::wstring to;
+    };
+    std::vector<std::wstring> changed;
+    std::vector<std::wstring> gone;
+    std::vector<Rename> renamed;
+    bool Empty() const { return changed.empty() && gone.empty() && renamed.empty(); }
+};
+
 // Measures the selected folders in the background, keeping what it counts
 // in one store for as long as its folders stay selected.
 //
@@ -107,13 +122,12 @@ public:
     // is let go, and the figures of each folder whose entries changed go
     // with those of the folders above it (of a folder that went, those below
     // it too; of a watch whose notices were lost, all below it). The next
-    // run walks only what was forgotten. Returns the folders whose entries
-    // changed (ending in a backslash), parents first; none when nothing
-    // changed.
-    std::vector<std::wstring> ForgetDiskChanges();
+    // run walks only what was forgotten. Returns what the changes did:
+    // nothing when nothing changed.
+    FollowedChanges ForgetDiskChanges();
     // The same for changes told here (a benchmark's, made as a watch would
     // tell them).
-    std::vector<std::wstring> ForgetChanges(const DiskChanges& changes);
+    FollowedChanges ForgetChanges(const DiskChanges& changes);
     // Whether a selected folder's changes are followed.
     bool IsWatched(const CString& folder) const
     {

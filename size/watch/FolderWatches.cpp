@@ -28,6 +28,9 @@ struct FolderWatches::Shared {
     std::vector<WatchesStarted> started;
     // Set whenever the wanted folders change or the watches are to end.
     UniqueKernelHandle wake{CreateEventW(nullptr, FALSE, FALSE, nullptr)};
+    // The watch thread's own, outside the lock: a watched folder renamed,
+    // by its new path, with the paths it had before.
+    std::map<std::wstring, std::vector<std::wstring>> renamedFrom;
 };
 
 namespace {
@@ -51,6 +54,10 @@ struct Watch {
     // itself (a drive's root, or a folder whose parent can't be opened).
     std::wstring root;
     std::wstring from;
+    // The paths the folder had before it was renamed while watched: Wine
+    // goes on telling of the changes in a renamed folder under its old
+    // name, and Windows tells none there.
+    std::vector<std::wstring> formerly;
     std::vector<DWORD> buffer = std::vector<DWORD>(kNoticeBytes / sizeof(DWORD));
     FolderWatches::Shared* shared = nullptr;
     // Set when its read is not on its way any more (ended or cancelled).
@@ -87,12 +94,31 @@ bool SameText(std::wstring_view one, std::wstring_view other)
 std::optional<DiskChanges::Entry> ChangeOf(const Watch& watch, std::wstring path, DWORD action)
 {
     const bool gone = action == FILE_ACTION_REMOVED || action == FILE_ACTION_RENAMED_OLD_NAME;
+    for (const std::wstring& former : watch.formerly) {
+        if (path.size() > former.size() && SameText(std::wstring_view(path).substr(0, former.size()), former)) {
+            path = watch.root + path.substr(former.size());
+            break;
+        }
+    }
     if (watch.from == watch.root ||
         (path.size() > watch.root.size() && SameText(std::wstring_view(path).substr(0, watch.root.size()), watch.root)))
-        return DiskChanges::Entry{std::move(path), gone};
+        return DiskChanges::Entry{std::move(path), gone, {}};
     if (action != FILE_ACTION_MODIFIED && SameText(path, std::wstring_view(watch.root).substr(0, watch.root.size() - 1)))
-        return DiskChanges::Entry{std::move(path), gone};
+        return DiskChanges::Entry{std::move(path), gone, {}};
     return std::nullopt;
+}
+
+// The watched folder itself renamed: the watch of its new path takes its
+// old ones. A few hundred are kept at most.
+void RememberRename(const Watch& watch, const std::wstring& to)
+{
+    constexpr size_t kRenamesKept = 256;
+    auto& renamedFrom = watch.shared->renamedFrom;
+    if (renamedFrom.size() >= kRenamesKept)
+        renamedFrom.clear();
+    std::vector<std::wstring> formerly = watch.formerly;
+    formerly.push_back(watch.root);
+    renamedFrom[to] = std::move(formerly);
 }
 
 bool Issue(Watch& watch)
@@ -122,9 +148,19 @@ void CALLBACK Arrived(DWORD error, DWORD bytes, OVERLAPPED* overlapped)
     } else {
         Tell(*watch.shared, [&](DiskChanges& changes) {
             const auto* base = reinterpret_cast<const BYTE*>(watch.buffer.data());
-            for (const NoticeRecord& record : ReadNoticeRecords(base, bytes)) {
-                if (auto change = ChangeOf(watch, watch.from + std::wstring(record.name), record.action))
-                    changes.entries.push_back(std::move(*change));
+            const std::vector<NoticeRecord> records = ReadNoticeRecords(base, bytes);
+            for (size_t at = 0; at < records.size(); ++at) {
+                auto change = ChangeOf(watch, watch.from + std::wstring(records[at].name), records[at].action);
+                if (!change)
+                    continue;
+                // A rename comes as its old name, then its new one.
+                if (records[at].action == FILE_ACTION_RENAMED_OLD_NAME && at + 1 < records.size() &&
+                    records[at + 1].action == FILE_ACTION_RENAMED_NEW_NAME) {
+                    change->renamedTo = watch.from + std::wstring(records[at + 1].name);
+                    if (SameText(change->path, std::wstring_view(watch.root).substr(0, watch.root.size() - 1)))
+                        RememberRename(watch, change->renamedTo + L'\\');
+                }
+                changes.entries.push_back(std::move(*change));
             }
         });
     }
@@ -158,6 +194,8 @@ std::unique_ptr<Watch> StartFrom(const std::wstring& root, const std::wstring& f
     watch->root = root;
     watch->from = from;
     watch->shared = &shared;
+    if (const auto renamed = shared.renamedFrom.find(root); renamed != shared.renamedFrom.end())
+        watch->formerly = renamed->second;
     watch->folder.reset(CreateFileW(from.c_str(), FILE_LIST_DIRECTORY,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                     FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr));
@@ -218,7 +256,7 @@ void WatchMain(const std::shared_ptr<FolderWatches::Shared>& shared)
             std::unique_ptr<Watch>& watch = at->second;
             if (watch && !watch->done && wantedStill && BeingDeleted(*watch)) {
                 const std::wstring folder = at->first.substr(0, at->first.size() - 1);
-                Tell(*shared, [&](DiskChanges& changes) { changes.entries.push_back(DiskChanges::Entry{folder, true}); });
+                Tell(*shared, [&](DiskChanges& changes) { changes.entries.push_back(DiskChanges::Entry{folder, true, {}}); });
                 letGo(std::move(watch));
             } else if (watch && (!wantedStill || watch->done)) {
                 letGo(std::move(watch));

@@ -19,10 +19,13 @@ using WatchesStarted = std::shared_ptr<const UniqueKernelHandle>;
 // What the disk told since the last take.
 struct DiskChanges {
     // An entry (a file or a folder, its full path) that came, changed or
-    // went; gone when it was deleted or renamed away.
+    // went; gone when it was deleted or renamed away, and for a rename the
+    // full path it has now (its new name comes as an entry too, where it
+    // lies below a watched folder).
     struct Entry {
         std::wstring path;
         bool gone = false;
+        std::wstring renamedTo;
     };
     std::vector<Entry> entries;
     // Watched folders whose notices were lost (too many at once): anything

@@ -592,6 +592,34 @@ class FollowsTheDisk(QuarvelWindow):
         self.record("the drive's free space after 1 GiB taken", time.monotonic() - start)
         self.shows(f"1 selected folder(s)   {driver.format_size(before + (1 << 30))}", "1 GiB taken")
 
+    def test_a_ticked_folder_renamed_keeps_its_tick_and_its_going_leaves_the_selection(self):
+        """K:\\Ren ticked, renamed on the disk five times: each time its item
+        takes the new name with its tick, and a file written into it then
+        shows in the line; deleted at last, it leaves the selection."""
+        root = driver.E2E_FIXTURE / "k"
+        folder = root / "Ren"
+        folder.mkdir()
+        self.addCleanup(lambda: [shutil.rmtree(root / f"Ren{step}", ignore_errors=True) for step in range(6)])
+        self.addCleanup(lambda: shutil.rmtree(folder, ignore_errors=True))
+        (folder / "f.bin").write_bytes(b"r" * 1000)
+        fixture, total = self.tick("Ren")
+        for step in range(1, 6):
+            with self.subTest(rename=step):
+                renamed = root / f"Ren{step}"
+                fixture.rename(renamed)
+                fixture = renamed
+                start = time.monotonic()
+                shown = wait_for(lambda: (item(("K: [Data]", renamed.name)) or {}).get("state", 0) & 0xF000 == 0x2000,
+                                 timeout=10)
+                self.assertTrue(shown, f"{renamed.name} is not shown ticked: {item(('K: [Data]', renamed.name))}")
+                self.record(f"a ticked folder renamed, its tick on the new name ({step})", time.monotonic() - start)
+                (fixture / f"w{step}.bin").write_bytes(b"w" * (1 << 20))
+                total += 1 << 20
+                self.shows(f"1 selected folder(s)   {driver.format_size(total)}",
+                           f"1 MiB written into the renamed folder ({step})")
+        shutil.rmtree(fixture)
+        self.shows("0 selected folder(s)   ", "the ticked folder deleted")
+
     def test_a_new_folder_in_an_open_ticked_folder_comes_ticked(self):
         fixture, before = self.tick("Docs")
         self.expand("K: [Data]", "Docs")

@@ -65,6 +65,52 @@ void CFolderTreeCtrl::ListChangedFolder(std::wstring_view folder)
     ListChildren(item, 0, true);
 }
 
+namespace {
+
+// The parent's path and the last name of a folder's path ending in a
+// backslash: "C:\\a\\b\\" gives "C:\\a\\" and "b".
+std::pair<std::wstring_view, std::wstring_view> SplitLast(std::wstring_view folder)
+{
+    if (folder.ends_with(L'\\'))
+        folder.remove_suffix(1);
+    const size_t cut = folder.rfind(L'\\');
+    if (cut == std::wstring_view::npos)
+        return {};
+    return {folder.substr(0, cut + 1), folder.substr(cut + 1)};
+}
+
+} // namespace
+
+void CFolderTreeCtrl::FollowRenamedFolder(std::wstring_view from, std::wstring_view to)
+{
+    const HTREEITEM item = ItemOfPath(from);
+    const auto [fromParent, fromName] = SplitLast(from);
+    const auto [toParent, toName] = SplitLast(to);
+    if (!item || Items().IsDrive(item) || toName.empty() || fromParent != toParent || ItemOfPath(to))
+        return;
+    const CString name(toName.data(), static_cast<int>(toName.size()));
+    TVITEMW text{};
+    text.mask = TVIF_TEXT;
+    text.hItem = item;
+    text.pszText = const_cast<wchar_t*>(name.GetString());
+    SendMessage(TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&text));
+    m_selection.Items().Rename(item, name);
+    if (IsChecked(item) || IsBold(item))
+        RaiseSelectionChanged(SelectionCause::Listing);
+}
+
+void CFolderTreeCtrl::FollowGoneFolder(std::wstring_view folder)
+{
+    const HTREEITEM item = ItemOfPath(folder);
+    if (!item || Items().IsDrive(item))
+        return;
+    const HTREEITEM parent = Items().Parent(item);
+    if (!parent || parent == TVI_ROOT)
+        return;
+    m_listings.ListAgainOnArrival(parent);
+    ListChildren(parent, 0, true);
+}
+
 void CFolderTreeCtrl::FollowDriveSpace(std::wstring_view folder)
 {
     if (folder.size() < 2 || folder[1] != L':')

@@ -165,6 +165,15 @@ public:
     // The disk changed in this folder (a path ending in a backslash): when
     // it is open, it is listed again as F5 lists it, the view kept.
     void ListChangedFolder(std::wstring_view folder);
+    // A folder was renamed on the disk (full paths, each ending in a
+    // backslash): its item takes the new name, with its marks and all below
+    // it, and the selection is told anew when the item was in it. A folder
+    // moved to another parent is not followed there: it went.
+    void FollowRenamedFolder(std::wstring_view from, std::wstring_view to);
+    // A folder went from the disk (deleted, or renamed or moved away): its
+    // item goes with its ticks, its parent listed again as F5 lists it,
+    // open or not.
+    void FollowGoneFolder(std::wstring_view folder);
     // The disk changed in this folder: its drive's space is asked again on
     // a listing thread, at most once each kDriveSpaceIntervalMs for a drive.
     void FollowDriveSpace(std::wstring_view folder);

@@ -466,7 +466,7 @@ std::set<std::wstring> ChangesNaming(CSizeEngine& engine, const std::set<std::ws
     std::set<std::wstring> changed;
     for (int wait = 0; wait < 200 && !std::includes(changed.begin(), changed.end(), expected.begin(), expected.end());
          ++wait) {
-        for (std::wstring& folder : engine.ForgetDiskChanges())
+        for (std::wstring& folder : engine.ForgetDiskChanges().changed)
             changed.insert(std::move(folder));
         Sleep(50);
     }

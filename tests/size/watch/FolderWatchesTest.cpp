@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <functional>
 #include <vector>
 
@@ -102,6 +104,15 @@ TEST_F(FolderWatchesTest, TheFolderCanGoAndItsGoingIsTold)
         TakeUntil([&](const Entries& told) { return Names(told, deleted, true) && Names(told, moved, true); });
     EXPECT_TRUE(Names(entries, deleted, true)) << Told(entries);
     EXPECT_TRUE(Names(entries, moved, true)) << Told(entries);
+    // The rename says where the folder went, so that its tick can follow.
+    const auto rename = std::find_if(entries.begin(), entries.end(),
+                                     [&](const DiskChanges::Entry& entry) { return entry.path == moved; });
+    ASSERT_NE(rename, entries.end());
+    EXPECT_EQ(rename->renamedTo, tree.Path(L"renamed")) << Told(entries);
+    const auto gone = std::find_if(entries.begin(), entries.end(),
+                                   [&](const DiskChanges::Entry& entry) { return entry.path == deleted; });
+    ASSERT_NE(gone, entries.end());
+    EXPECT_TRUE(gone->renamedTo.empty());
 }
 
 } // namespace
