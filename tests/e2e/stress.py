@@ -167,6 +167,10 @@ class Model:
         if path in self.kept:
             return self.kept[path]
         top = linux_folder(path)
+        # A folder link ticked counts nothing: the walk never follows one,
+        # not even as the folder it was asked for.
+        if top.is_symlink():
+            return 0
         failing = linux_folder(self.failing) if self.failing else None
         order, own, children = [], {}, {}
         for root, dirs, files in os.walk(top):
