@@ -16,6 +16,12 @@ void CFolderTreeCtrl::LeftPress(POINT point, UINT expandCode)
 {
     UINT hitFlags = 0;
     HTREEITEM item = HitTest(point, &hitFlags);
+    PressOn(item, hitFlags, expandCode);
+}
+
+void CFolderTreeCtrl::PressOn(HTREEITEM item, UINT hitFlags, UINT expandCode)
+{
+    m_lastPress = LastPress{item, hitFlags};
     if (!item)
         return;
     MakeCaretAndRelist(item);
@@ -30,11 +36,19 @@ void CFolderTreeCtrl::OnLButtonDown(UINT, POINT point)
     LeftPress(point, TVE_TOGGLE);
 }
 
-// The second press of a double-click. On a check box it toggles again, as a
-// second click would; elsewhere on an item it leaves the folder open, so a
-// double-click always opens a folder whatever its first press did.
+// The second press of a double-click, on what the first one pressed. On a
+// check box it toggles again, as a second click would; elsewhere on an item
+// it leaves the folder open, so a double-click always opens a folder
+// whatever its first press did. A folder that the first press closed can
+// move the rows under the pointer (the control scrolls back to stay full):
+// the second press must not land on another row.
 void CFolderTreeCtrl::OnLButtonDblClk(UINT, POINT point)
 {
+    if (m_lastPress.item && Items().Contains(m_lastPress.item)) {
+        const LastPress first = m_lastPress;
+        PressOn(first.item, first.hitFlags, TVE_EXPAND);
+        return;
+    }
     LeftPress(point, TVE_EXPAND);
 }
 

@@ -327,6 +327,7 @@ private:
     void OnLButtonDown(UINT flags, POINT point);
     void OnLButtonDblClk(UINT flags, POINT point);
     void LeftPress(POINT point, UINT expandCode);
+    void PressOn(HTREEITEM item, UINT hitFlags, UINT expandCode);
     void OnKeyDown(UINT key, UINT repeatCount, UINT flags);
     void OnChar(UINT character, UINT repeatCount, UINT flags);
     void OnKeyUp(UINT key, UINT repeatCount, UINT flags);
@@ -347,6 +348,12 @@ private:
     int m_redrawPauses = 0;
     // Set while the tree expands an item it has just listed.
     bool m_expandingWithoutRelisting = false;
+    // What the last left press hit, for the second press of a double-click.
+    struct LastPress {
+        HTREEITEM item = nullptr;
+        UINT hitFlags = 0;
+    };
+    LastPress m_lastPress;
     // Set from Shift+F10 until its F10 is released or another key is pressed.
     bool m_swallowF10Release = false;
     bool m_sortBySize = false;

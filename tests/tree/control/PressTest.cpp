@@ -149,6 +149,32 @@ TEST_F(PressTest, DoubleClickOnALabelOrButtonLeavesTheFolderOpenAndListed)
     EXPECT_TRUE(Selected().empty());
 }
 
+// A double-click on the button of a big open folder at the top of the
+// view: its first press closes it, and the control scrolls back to stay
+// full, so another row comes under the pointer. The second press goes to
+// the folder all the same: it ends open, and no other row is ticked or
+// opened.
+TEST_F(PressTest, ADoubleClickWhoseFirstPressMovesTheRowsStaysOnItsFolder)
+{
+    work.Folder(L"many");
+    for (int at = 0; at < 60; ++at)
+        work.Folder(L"many\\m" + std::to_wstring(at));
+    Expand(workItem);
+    HTREEITEM many = Item({L"many"});
+    ASSERT_NE(many, nullptr);
+    Expand(many);
+    tree.SelectSetFirstVisible(many);
+    window.Paint();
+    ASSERT_EQ(tree.GetFirstVisibleItem(), many);
+    const POINT button = PartOf(many, TVHT_ONITEMBUTTON);
+    ASSERT_EQ(tree.GetFirstVisibleItem(), many);
+    const std::string marks = Marks();
+    DoubleClick(button);
+    EXPECT_TRUE(Expanded(many)) << "the second press went to another row";
+    EXPECT_TRUE(Selected().empty()) << "a row was ticked";
+    EXPECT_EQ(Marks(), marks);
+}
+
 TEST_F(PressTest, KeyboardExpansionListsTheFolderFirst)
 {
     Expand(workItem);
