@@ -42,12 +42,6 @@ public:
         item.fmt = (item.fmt & ~mask) | (format & mask);
         return SendMessage(HDM_SETITEMW, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&item)) != 0;
     }
-    int GetItemFormat(int at) const
-    {
-        HDITEMW item{};
-        item.mask = HDI_FORMAT;
-        return SendMessage(HDM_GETITEMW, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&item)) ? item.fmt : 0;
-    }
 };
 
 // The height a header control takes at its font, for a width.

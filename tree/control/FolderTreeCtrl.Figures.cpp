@@ -93,6 +93,9 @@ COLORREF CFolderTreeCtrl::BackgroundColour() const
 void CFolderTreeCtrl::PrepareRowNotes(HDC dc)
 {
     m_rowNotes.clear();
+    // The colours once a paint, not once a row: the text's is worked out.
+    m_noteBack = BackgroundColour();
+    m_noteColour = NoteTextColour();
     m_noteFont = reinterpret_cast<HFONT>(SendMessage(WM_GETFONT, 0, 0));
     const UINT dpi = DpiOfWindow(m_hWnd);
     m_noteGap = ScaleForDpi(8, dpi);
@@ -263,14 +266,16 @@ void CFolderTreeCtrl::DrawRowNote(const NMTVCUSTOMDRAW& draw)
     }
     const int saved = SaveDC(dc);
     const RECT figures{columns.folderRight, row.top, std::max(columns.folderRight, row.right), row.bottom};
-    const UniqueGdiObject background(CreateSolidBrush(BackgroundColour()));
-    FillRect(dc, &figures, static_cast<HBRUSH>(background.get()));
+    // The DC's own brush: nothing to make and free for each row.
+    const auto background = static_cast<HBRUSH>(GetStockObject(DC_BRUSH));
+    SetDCBrushColor(dc, m_noteBack);
+    FillRect(dc, &figures, background);
     if (note->cut)
         DrawEllipsis(dc, *note, row);
     if (m_noteFont)
         SelectObject(dc, m_noteFont);
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, NoteTextColour());
+    SetTextColor(dc, m_noteColour);
     if (!note->size.IsEmpty()) {
         RECT size{columns.folderRight + m_noteGap, row.top, columns.sizeRight, row.bottom};
         DrawTextW(dc, note->size.GetString(), note->size.GetLength(), &size, kNoteTextFormat | DT_RIGHT);
@@ -281,8 +286,8 @@ void CFolderTreeCtrl::DrawRowNote(const NMTVCUSTOMDRAW& draw)
     const LONG spaceLeft = note->labelEnd + m_noteGap;
     if (!note->space.IsEmpty() && !note->cut && spaceLeft < columns.folderRight) {
         RECT space{spaceLeft, row.top, columns.folderRight, row.bottom};
-        const UniqueGdiObject erase(CreateSolidBrush(BackgroundColour()));
-        FillRect(dc, &space, static_cast<HBRUSH>(erase.get()));
+        SetDCBrushColor(dc, m_noteBack);
+        FillRect(dc, &space, background);
         DrawTextW(dc, note->space.GetString(), note->space.GetLength(), &space, kNoteTextFormat | DT_END_ELLIPSIS);
     }
     RestoreDC(dc, saved);

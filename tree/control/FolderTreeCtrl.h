@@ -384,6 +384,8 @@ private:
     std::vector<RowNote> m_rowNotes;
     HFONT m_noteFont = nullptr;
     LONG m_noteGap = 0;
+    COLORREF m_noteColour = 0;
+    COLORREF m_noteBack = 0;
     // The columns as last drawn, and the sideways scroll they were drawn at.
     NoteColumns m_columns;
     int m_columnsScroll = 0;
