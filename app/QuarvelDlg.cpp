@@ -201,7 +201,7 @@ HWND CquarvelDlg::AddHeaderOverTree()
 // template's size, centred, when nothing usable was kept.
 void CquarvelDlg::OpenAsLeft()
 {
-    const WindowSettings kept = LoadWindowSettings();
+    const WindowSettings kept = LoadWindowSettings(m_settingsKey.GetString());
     if (kept.sortBySize)
         m_treeCtrl.SetSortBySize(true);
     if (!kept.rect)
@@ -241,7 +241,7 @@ LRESULT CquarvelDlg::OnDestroy(WPARAM, LPARAM)
         OffsetRect(&rect, monitor.rcWork.left - monitor.rcMonitor.left, monitor.rcWork.top - monitor.rcMonitor.top);
         settings.rect = rect;
     }
-    SaveWindowSettings(settings);
+    SaveWindowSettings(settings, m_settingsKey.GetString());
     Default();
     return 0;
 }

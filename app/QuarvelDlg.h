@@ -2,6 +2,7 @@
 
 #include "app/DialogLayout.h"
 #include "app/SelectionStatus.h"
+#include "app/WindowSettings.h"
 #include "framework/Dialog.h"
 #include "framework/Static.h"
 #include "tree/control/FolderTreeCtrl.h"
@@ -37,6 +38,9 @@ public:
 
     // Folders to tick as the window opens, as given on the command line.
     void SetStartFolders(std::vector<CString> folders) { m_startFolders = std::move(folders); }
+    // Where the window's size, place and sort are kept (the user's own key
+    // unless told).
+    void SetSettingsKey(CString key) { m_settingsKey = std::move(key); }
 
 protected:
     void DoDataExchange(CDataExchange* exchange) override;
@@ -69,6 +73,7 @@ private:
     CStatic m_statusCtrl;
     SelectionStatus m_status;
     std::vector<CString> m_startFolders;
+    CString m_settingsKey{kWindowSettingsKey};
     // The layout as the template made it: its client area and smallest
     // window (both at m_layoutDpi), and where each control sits in it.
     std::vector<Placement> m_placements;

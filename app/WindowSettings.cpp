@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr wchar_t kKey[] = L"Software\\quarvel";
 // No window is wider or higher than this many pixels on any screen.
 constexpr LONG kLargestSide = 32767;
 
@@ -31,11 +30,11 @@ LONG Signed(DWORD value)
 
 } // namespace
 
-WindowSettings LoadWindowSettings()
+WindowSettings LoadWindowSettings(const wchar_t* keyPath)
 {
     WindowSettings settings;
     HKEY opened = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, kKey, 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, keyPath, 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS)
         return settings;
     const UniqueRegistryKey key(opened);
     const auto left = ReadDword(key.get(), L"WindowLeft");
@@ -56,10 +55,10 @@ WindowSettings LoadWindowSettings()
     return settings;
 }
 
-void SaveWindowSettings(const WindowSettings& settings)
+void SaveWindowSettings(const WindowSettings& settings, const wchar_t* keyPath)
 {
     HKEY created = nullptr;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &created, nullptr) !=
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, keyPath, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &created, nullptr) !=
         ERROR_SUCCESS)
         return;
     const UniqueRegistryKey key(created);

@@ -16,10 +16,14 @@ struct WindowSettings {
     bool sortBySize = false;
 };
 
+// Where a user's settings are kept, under HKEY_CURRENT_USER.
+inline constexpr wchar_t kWindowSettingsKey[] = L"Software\\quarvel";
+
 // A missing value, one of another type or out of its range reads as not
-// kept.
-WindowSettings LoadWindowSettings();
-void SaveWindowSettings(const WindowSettings& settings);
+// kept. The key is the user's own; tests that run side by side give each
+// its own.
+WindowSettings LoadWindowSettings(const wchar_t* keyPath = kWindowSettingsKey);
+void SaveWindowSettings(const WindowSettings& settings, const wchar_t* keyPath = kWindowSettingsKey);
 
 // Where the window opens: the kept rectangle made for the DPI it opens at,
 // when it is no smaller than the window can be; its size at the default

@@ -3,6 +3,7 @@
 #include "app/QuarvelApp.h"
 #include "app/QuarvelDlg.h"
 #include "res/resource.h"
+#include "tests/support/TestSettingsKey.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
@@ -94,15 +95,18 @@ protected:
         INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES};
         InitCommonControlsEx(&controls);
         App().m_pMainWnd = &dialog;
-        // Each test opens the window as a first start does: what an earlier
-        // one left is forgotten.
-        RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\quarvel");
+        // Each test opens the window as a first start does, with a key of
+        // its own: what an earlier one left is forgotten.
+        RegDeleteTreeW(HKEY_CURRENT_USER, settingsKey.c_str());
+        dialog.SetSettingsKey(settingsKey.c_str());
     }
     void TearDown() override
     {
         App().m_pMainWnd = nullptr;
-        RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\quarvel");
+        RegDeleteTreeW(HKEY_CURRENT_USER, settingsKey.c_str());
     }
+
+    const std::wstring settingsKey = TestSettingsKey();
 
     CquarvelDlg dialog;
 };
@@ -441,6 +445,7 @@ TEST_F(MainDialogTest, TheWindowOpensAgainAsItWasLeft)
                          PostMessageW(d, WM_COMMAND, IDCANCEL, 0);
                      }});
     CquarvelDlg again;
+    again.SetSettingsKey(settingsKey.c_str());
     App().m_pMainWnd = &again;
     ModalScript::Run(again, {[&](HWND d) {
                          RECT opened;

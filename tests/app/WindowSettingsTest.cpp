@@ -1,4 +1,5 @@
 #include "app/WindowSettings.h"
+#include "tests/support/TestSettingsKey.h"
 
 #include <gtest/gtest.h>
 
@@ -54,10 +55,10 @@ TEST(WindowSettings, TheWindowOpensWhereItWasLeftUnlessThatCantBe)
 
 class KeptSettings : public testing::Test {
 protected:
-    void SetUp() override { RegDeleteTreeW(HKEY_CURRENT_USER, kKey); }
-    void TearDown() override { RegDeleteTreeW(HKEY_CURRENT_USER, kKey); }
+    void SetUp() override { RegDeleteTreeW(HKEY_CURRENT_USER, kKey.c_str()); }
+    void TearDown() override { RegDeleteTreeW(HKEY_CURRENT_USER, kKey.c_str()); }
 
-    static constexpr const wchar_t* kKey = L"Software\\quarvel";
+    const std::wstring kKey = TestSettingsKey();
 };
 
 TEST_F(KeptSettings, WhatIsSavedIsReadBack)
@@ -67,8 +68,8 @@ TEST_F(KeptSettings, WhatIsSavedIsReadBack)
     saved.dpi = 144;
     saved.maximized = true;
     saved.sortBySize = true;
-    SaveWindowSettings(saved);
-    const WindowSettings read = LoadWindowSettings();
+    SaveWindowSettings(saved, kKey.c_str());
+    const WindowSettings read = LoadWindowSettings(kKey.c_str());
     ASSERT_TRUE(read.rect.has_value());
     EXPECT_TRUE(Same(*read.rect, *saved.rect)) << Text(*read.rect);
     EXPECT_EQ(read.dpi, 144u);
@@ -96,9 +97,9 @@ TEST_F(KeptSettings, ABadValueReadsAsNotKept)
         {L"WindowDpi", REG_DWORD, 0},
     };
     for (const Case& test : cases) {
-        SaveWindowSettings(saved);
+        SaveWindowSettings(saved, kKey.c_str());
         HKEY key = nullptr;
-        ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kKey, 0, KEY_SET_VALUE, &key), ERROR_SUCCESS);
+        ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kKey.c_str(), 0, KEY_SET_VALUE, &key), ERROR_SUCCESS);
         if (test.type == REG_SZ) {
             const wchar_t text[] = L"800";
             RegSetValueExW(key, test.name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof text);
@@ -106,13 +107,13 @@ TEST_F(KeptSettings, ABadValueReadsAsNotKept)
             RegSetValueExW(key, test.name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&test.value), sizeof test.value);
         }
         RegCloseKey(key);
-        const WindowSettings read = LoadWindowSettings();
+        const WindowSettings read = LoadWindowSettings(kKey.c_str());
         EXPECT_FALSE(read.rect.has_value()) << testing::PrintToString(std::wstring(test.name));
         EXPECT_TRUE(read.sortBySize);
     }
-    RegDeleteTreeW(HKEY_CURRENT_USER, kKey);
-    EXPECT_FALSE(LoadWindowSettings().rect.has_value());
-    EXPECT_FALSE(LoadWindowSettings().sortBySize);
+    RegDeleteTreeW(HKEY_CURRENT_USER, kKey.c_str());
+    EXPECT_FALSE(LoadWindowSettings(kKey.c_str()).rect.has_value());
+    EXPECT_FALSE(LoadWindowSettings(kKey.c_str()).sortBySize);
 }
 
 } // namespace
