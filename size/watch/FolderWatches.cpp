@@ -2,6 +2,7 @@
 
 #include "framework/UniqueHandle.h"
 #include "size/watch/NoticeRecords.h"
+#include "size/watch/RenameTrail.h"
 
 #include <windows.h>
 
@@ -31,6 +32,8 @@ struct FolderWatches::Shared {
     // The watch thread's own, outside the lock: a watched folder renamed,
     // by its new path, with the paths it had before.
     std::map<std::wstring, std::vector<std::wstring>> renamedFrom;
+    // And the folders renamed below the watched ones.
+    RenameTrail trail;
 };
 
 namespace {
@@ -121,6 +124,44 @@ void RememberRename(const Watch& watch, const std::wstring& to)
     renamedFrom[to] = std::move(formerly);
 }
 
+// The entries of one notice's records. A rename comes as its old name, then
+// its new one; a move from one watched folder into another as the one in
+// one watch's notice and the other in another's. An entry that the trail
+// of renames knows by another name now comes by both.
+std::vector<DiskChanges::Entry> ChangesOf(const Watch& watch, const std::vector<NoticeRecord>& records)
+{
+    RenameTrail& trail = watch.shared->trail;
+    const std::wstring_view root = std::wstring_view(watch.root).substr(0, watch.root.size() - 1);
+    std::vector<DiskChanges::Entry> entries;
+    for (size_t at = 0; at < records.size(); ++at) {
+        std::optional<DiskChanges::Entry> change =
+            ChangeOf(watch, watch.from + std::wstring(records[at].name), records[at].action);
+        if (!change)
+            continue;
+        const DWORD action = records[at].action;
+        std::optional<std::wstring> now = trail.NameNow(change->path);
+        const std::wstring& path = now ? *now : change->path;
+        if (action == FILE_ACTION_RENAMED_OLD_NAME && at + 1 < records.size() &&
+            records[at + 1].action == FILE_ACTION_RENAMED_NEW_NAME) {
+            const std::wstring to = watch.from + std::wstring(records[at + 1].name);
+            change->renamedTo = trail.NameNow(to).value_or(to);
+            if (SameText(change->path, root))
+                RememberRename(watch, change->renamedTo + L'\\');
+            else
+                trail.Renamed(path, change->renamedTo);
+        } else if (action == FILE_ACTION_RENAMED_OLD_NAME) {
+            trail.MovedAway(path, GetTickCount64());
+        } else if (action == FILE_ACTION_RENAMED_NEW_NAME &&
+                   !(at > 0 && records[at - 1].action == FILE_ACTION_RENAMED_OLD_NAME)) {
+            trail.MovedIn(path, GetTickCount64());
+        }
+        if (now)
+            entries.push_back(DiskChanges::Entry{std::move(*now), change->gone, change->renamedTo});
+        entries.push_back(std::move(*change));
+    }
+    return entries;
+}
+
 bool Issue(Watch& watch)
 {
     watch.overlapped = OVERLAPPED{};
@@ -148,20 +189,8 @@ void CALLBACK Arrived(DWORD error, DWORD bytes, OVERLAPPED* overlapped)
     } else {
         Tell(*watch.shared, [&](DiskChanges& changes) {
             const auto* base = reinterpret_cast<const BYTE*>(watch.buffer.data());
-            const std::vector<NoticeRecord> records = ReadNoticeRecords(base, bytes);
-            for (size_t at = 0; at < records.size(); ++at) {
-                auto change = ChangeOf(watch, watch.from + std::wstring(records[at].name), records[at].action);
-                if (!change)
-                    continue;
-                // A rename comes as its old name, then its new one.
-                if (records[at].action == FILE_ACTION_RENAMED_OLD_NAME && at + 1 < records.size() &&
-                    records[at + 1].action == FILE_ACTION_RENAMED_NEW_NAME) {
-                    change->renamedTo = watch.from + std::wstring(records[at + 1].name);
-                    if (SameText(change->path, std::wstring_view(watch.root).substr(0, watch.root.size() - 1)))
-                        RememberRename(watch, change->renamedTo + L'\\');
-                }
-                changes.entries.push_back(std::move(*change));
-            }
+            for (DiskChanges::Entry& entry : ChangesOf(watch, ReadNoticeRecords(base, bytes)))
+                changes.entries.push_back(std::move(entry));
         });
     }
     Issue(watch);

@@ -620,6 +620,38 @@ class FollowsTheDisk(QuarvelWindow):
         shutil.rmtree(fixture)
         self.shows("0 selected folder(s)   ", "the ticked folder deleted")
 
+    def test_a_folder_renamed_or_moved_below_ticked_ones_stays_followed(self):
+        """K:\\Ren and K:\\Ren2 ticked: a folder two levels below Ren renamed
+        five times, then moved into Ren2, each time with a file written two
+        levels into it after: the line counts each file."""
+        root = driver.E2E_FIXTURE / "k"
+        names = ("Ren", "Ren2")
+        for name in names:
+            self.addCleanup(lambda name=name: shutil.rmtree(root / name, ignore_errors=True))
+            (root / name).mkdir()
+            (root / name / "f.bin").write_bytes(b"r" * 1000)
+        inner = root / "Ren" / "in"
+        (inner / "deep").mkdir(parents=True)
+        (inner / "deep" / "g.bin").write_bytes(b"g" * 3000)
+        self.expand("K: [Data]")
+        for name in names:
+            click(self.box("K: [Data]", name)["box"])
+        total = 5000
+        self.shows(f"2 selected folder(s)   {driver.format_size(total)}", "both ticked")
+        steps = [root / "Ren" / f"in{step}" for step in range(1, 6)] + [root / "Ren2" / "moved"]
+        for step, renamed in enumerate(steps, 1):
+            with self.subTest(step=step, to=str(renamed.relative_to(root))):
+                inner.rename(renamed)
+                inner = renamed
+                # The rename's own run ends first: what follows is a change
+                # in a folder the program knows by its new name only.
+                self.shows(f"2 selected folder(s)   {driver.format_size(total)}", f"renamed ({step})")
+                time.sleep(1.5)
+                (inner / "deep" / f"w{step}.bin").write_bytes(b"w" * (1 << 20))
+                total += 1 << 20
+                self.shows(f"2 selected folder(s)   {driver.format_size(total)}",
+                           f"1 MiB written two levels into a renamed folder below a ticked one ({step})")
+
     def test_a_new_folder_in_an_open_ticked_folder_comes_ticked(self):
         fixture, before = self.tick("Docs")
         self.expand("K: [Data]", "Docs")

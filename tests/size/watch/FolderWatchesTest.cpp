@@ -116,3 +116,40 @@ TEST_F(FolderWatchesTest, TheFolderCanGoAndItsGoingIsTold)
 }
 
 } // namespace
+
+namespace {
+
+void OpenAsAListingWould(const std::wstring& folder)
+{
+    UniqueFileHandle({CreateFileW(folder.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)});
+}
+
+// A folder below the watched one renamed three times, a file written two
+// levels into it after each: the change is told by the folder's name now
+// (Wine tells it by the name the folder had when it was first followed).
+TEST_F(FolderWatchesTest, AChangeInAFolderRenamedBelowTheWatchedOneIsToldByItsNameNow)
+{
+    tree.Folder(L"watched\\in");
+    tree.Folder(L"watched\\in\\deep");
+    OpenAsAListingWould(tree.Path(L"watched\\in"));
+    OpenAsAListingWould(tree.Path(L"watched\\in\\deep"));
+    std::wstring name = L"watched\\in";
+    for (int step = 1; step <= 3; ++step) {
+        SCOPED_TRACE(step);
+        const std::wstring renamed = L"watched\\in" + std::to_wstring(step);
+        ASSERT_TRUE(MoveFileW(tree.Path(name).c_str(), tree.Path(renamed).c_str()));
+        const Entries rename = TakeUntil([&](const Entries& told) { return Names(told, tree.Path(name), true); });
+        ASSERT_TRUE(Names(rename, tree.Path(name), true)) << Told(rename);
+        name = renamed;
+        // A walk of the new name opens it, as a listing does.
+        OpenAsAListingWould(tree.Path(name));
+        OpenAsAListingWould(tree.Path(name + L"\\deep"));
+        const std::wstring written = tree.Path(name + L"\\deep\\w" + std::to_wstring(step) + L".bin");
+        tree.File(name + L"\\deep\\w" + std::to_wstring(step) + L".bin", 10);
+        const Entries write = TakeUntil([&](const Entries& told) { return Names(told, written, false); });
+        EXPECT_TRUE(Names(write, written, false)) << Told(write);
+    }
+}
+
+} // namespace
