@@ -1,6 +1,7 @@
 #include "size/engine/SizeEngine.h"
 
 #include "framework/CancellableThreads.h"
+#include "framework/Platform.h"
 #include "size/engine/FolderChain.h"
 #include "size/engine/TableRace.h"
 #include "size/walk/SaturatingSum.h"
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <set>
 
 // What one run shares between the UI thread and its threads.
 struct CSizeEngine::Run {
@@ -35,6 +37,9 @@ struct CSizeEngine::Run {
     // (within kWatchStartWaitMs), so that a change made after a folder is
     // read is told.
     WatchesStarted watchesStarted;
+    // Under Wine, the selected folders newly watched: what is taken as it
+    // was kept below them is opened, so that their watches follow it.
+    std::set<std::wstring> openTaken;
 };
 
 CSizeEngine::CSizeEngine(const SizeEngineOptions& options) : m_run(std::make_shared<Run>()), m_options(options)
@@ -114,6 +119,16 @@ void CSizeEngine::SetFolders(const std::vector<CString>& paths)
     for (const CString& path : paths)
         roots.emplace_back(path.GetString(), static_cast<size_t>(path.GetLength()));
     m_store->KeepOnlyBelow(roots);
+    std::set<std::wstring> newlyWatched;
+    if (RunsUnderWine()) {
+        std::set<std::wstring> before;
+        for (const CString& path : *m_folders)
+            before.emplace(path.GetString(), static_cast<size_t>(path.GetLength()));
+        for (const std::wstring& root : roots) {
+            if (!before.count(root))
+                newlyWatched.insert(root);
+        }
+    }
     m_folders = std::make_shared<const std::vector<CString>>(paths);
     WatchesStarted watchesStarted = m_watches.Watch(paths);
 
@@ -130,6 +145,7 @@ void CSizeEngine::SetFolders(const std::vector<CString>& paths)
     run->store = m_store;
     run->keepBelow = m_options.keepSubtotals;
     run->watchesStarted = std::move(watchesStarted);
+    run->openTaken = std::move(newlyWatched);
     // Every worker still running was let go of by now.
     const std::vector<HANDLE> running = m_workers.Running();
     if (running.size() >= kMaxStuckRuns) {
@@ -188,13 +204,18 @@ void CSizeEngine::ForgetSizes()
     m_store->Clear();
 }
 
-void CSizeEngine::Walk(Run& run, const std::wstring& folder)
+void CSizeEngine::WaitForWatches(Run& run)
 {
     if (run.watchesStarted) {
         if (*run.watchesStarted)
             WaitForSingleObject(run.watchesStarted->get(), kWatchStartWaitMs);
         run.watchesStarted.reset();
     }
+}
+
+void CSizeEngine::Walk(Run& run, const std::wstring& folder)
+{
+    WaitForWatches(run);
     const wchar_t letter = run.useTables ? DriveLetterOf(folder) : 0;
     if (letter) {
         // A table this run has read answers at once for its other folders.
@@ -212,6 +233,7 @@ void CSizeEngine::Walk(Run& run, const std::wstring& folder)
     }
     auto walk = std::make_shared<FolderWalk>(run.cancel, run.total, run.hook, &run.threads,
                                              run.keepBelow ? run.store.get() : nullptr);
+    walk->OpenTakenFolders(run.openTaken.count(folder) != 0);
     const uint64_t start = run.total;
     if (letter && !run.tables.Refused(letter)) {
         if (RaceTable(run, walk, folder, letter, start))
@@ -321,6 +343,10 @@ void CSizeEngine::MeasureFolders(Run& run)
         FolderFigures figures;
         if (run.store->Find(folder, figures)) {
             AddSaturating(run.total, figures.bytes);
+            if (run.openTaken.count(folder)) {
+                WaitForWatches(run);
+                OpenKeptFolders(*run.store, folder);
+            }
             continue;
         }
         // A ticked link counts nothing, as it does inside a ticked folder.

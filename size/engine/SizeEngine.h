@@ -164,6 +164,7 @@ private:
     static void WorkerMain(const std::shared_ptr<Run>& run);
     static void WaitForTurn(Run& run);
     static void MeasureFolders(Run& run);
+    static void WaitForWatches(Run& run);
     static void Walk(Run& run, const std::wstring& folder);
     static bool RaceTable(Run& run, const std::shared_ptr<FolderWalk>& walk, const std::wstring& folder, wchar_t letter,
                           uint64_t start);

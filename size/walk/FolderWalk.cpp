@@ -25,6 +25,26 @@ struct Level {
     bool passedOver = false;
 };
 
+} // namespace
+
+void OpenKeptFolders(const FolderStore& store, std::wstring_view folder)
+{
+    std::vector<std::wstring> paths;
+    store.VisitBelow(
+        folder,
+        [](std::wstring_view path, const FolderFigures&, const FolderFigures*, void* context) {
+            static_cast<std::vector<std::wstring>*>(context)->emplace_back(path);
+        },
+        &paths);
+    for (const std::wstring& path : paths) {
+        UniqueFileHandle({CreateFileW(path.c_str(), FILE_LIST_DIRECTORY,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr)});
+    }
+}
+
+namespace {
+
 uint32_t SaturatingCount(uint64_t count)
 {
     return count > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(count);
@@ -305,6 +325,8 @@ void FolderWalk::WalkFrom(std::wstring prefix, std::shared_ptr<Node> node)
             level.files = SaturatingCount(uint64_t{level.files} + kept.files);
             level.folders = SaturatingCount(uint64_t{level.folders} + kept.folders + 1);
             m_folders.fetch_add(uint64_t{kept.folders} + 1, std::memory_order_relaxed);
+            if (m_openTaken)
+                OpenKeptFolders(*m_store, prefix);
             continue;
         }
         // Only the first thread walks before the helpers exist, so only it

@@ -59,6 +59,9 @@ public:
     // cancel flag is raised.
     void Run(const std::wstring& root, int threads);
 
+    // Opens each folder taken as it was kept (OpenKeptFolders).
+    void OpenTakenFolders(bool open) { m_openTaken = open; }
+
     // Files and folders counted so far, below the walked folder.
     uint64_t Files() const { return m_files.load(); }
     uint64_t Folders() const { return m_folders.load(); }
@@ -123,6 +126,7 @@ private:
     const WalkHook m_hook;
     CancellableThreads* const m_threads;
     FolderStore* const m_store;
+    bool m_openTaken = false;
     std::atomic<uint64_t> m_files{0};
     std::atomic<uint64_t> m_folders{0};
     std::atomic<bool> m_stop{false};
@@ -144,3 +148,8 @@ private:
     std::atomic<int> m_helpersWanted{0};
     std::vector<UniqueKernelHandle> m_helpers;
 };
+
+// Opens the kept folder and the kept ones below it, and closes them again,
+// as their listings would: Wine's watch of a subtree follows only folders
+// opened after it began, and a folder taken as it was kept is not listed.
+void OpenKeptFolders(const FolderStore& store, std::wstring_view folder);

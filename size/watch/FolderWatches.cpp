@@ -253,6 +253,40 @@ std::unique_ptr<Watch> Start(const std::wstring& root, FolderWatches::Shared& sh
     return StartFrom(root, root, shared);
 }
 
+// Whether a folder about to be watched holds the folder an ending watch
+// holds: a folder's watch widened to its parent's, say. Wine forgets which
+// folders it follows below a folder once the last handle on it closes, even
+// where a new watch has opened them since, so there the old handle must
+// close before the new watch begins. Elsewhere the new watch begins first,
+// so that what the old one followed stays followed.
+bool WidensAnEndingWatch(const std::vector<std::wstring>& wanted,
+                         const std::map<std::wstring, std::unique_ptr<Watch>>& watches,
+                         const std::vector<std::unique_ptr<Watch>>& ending)
+{
+    for (const std::wstring& root : wanted) {
+        if (watches.count(root))
+            continue;
+        for (const auto& watch : ending) {
+            if (watch->from.size() >= root.size() &&
+                SameText(std::wstring_view(watch->from).substr(0, root.size()), root))
+                return true;
+        }
+    }
+    return false;
+}
+
+// Waits a moment, alertably, for the ending watches' reads to end, and
+// closes their handles.
+void LetEndingWatchesGo(std::vector<std::unique_ptr<Watch>>& ending)
+{
+    constexpr DWORD kEndWaitMs = 2000;
+    const ULONGLONG start = GetTickCount64();
+    const auto done = [](const auto& watch) { return watch->done; };
+    while (!std::all_of(ending.begin(), ending.end(), done) && GetTickCount64() - start < kEndWaitMs)
+        SleepEx(10, TRUE);
+    ending.erase(std::remove_if(ending.begin(), ending.end(), done), ending.end());
+}
+
 // The thread: it starts and ends watches as the wanted folders change, and
 // waits alertably in between, so that each watch's completion runs here.
 void WatchMain(const std::shared_ptr<FolderWatches::Shared>& shared)
@@ -295,6 +329,8 @@ void WatchMain(const std::shared_ptr<FolderWatches::Shared>& shared)
             else
                 ++at;
         }
+        if (!stop && WidensAnEndingWatch(wanted, watches, ending))
+            LetEndingWatchesGo(ending);
         for (const std::wstring& root : wanted) {
             if (!stop && !watches.count(root))
                 watches.emplace(root, Start(root, *shared));

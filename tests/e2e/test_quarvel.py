@@ -652,6 +652,28 @@ class FollowsTheDisk(QuarvelWindow):
                 self.shows(f"2 selected folder(s)   {driver.format_size(total)}",
                            f"1 MiB written two levels into a renamed folder below a ticked one ({step})")
 
+    def test_a_folder_counted_before_its_parent_was_ticked_stays_followed(self):
+        """K:\\Kept\\sub ticked, then K:\\Kept: sub's figure comes from what
+        was counted, and a file written two levels into it after shows in
+        the line all the same."""
+        root = driver.E2E_FIXTURE / "k" / "Kept"
+        self.addCleanup(lambda: shutil.rmtree(root, ignore_errors=True))
+        (root / "sub" / "deep").mkdir(parents=True)
+        # A sibling, so that sub alone ticked leaves its parent unticked.
+        (root / "other").mkdir()
+        (root / "f.bin").write_bytes(b"k" * 1000)
+        (root / "sub" / "deep" / "g.bin").write_bytes(b"g" * 3000)
+        self.expand("K: [Data]")
+        self.expand("K: [Data]", "Kept")
+        click(self.box("K: [Data]", "Kept", "sub")["box"])
+        self.shows(f"1 selected folder(s)   {driver.format_size(3000)}", "sub ticked")
+        click(self.box("K: [Data]", "Kept")["box"])
+        self.shows(f"1 selected folder(s)   {driver.format_size(4000)}", "its parent ticked")
+        time.sleep(1.5)
+        (root / "sub" / "deep" / "w.bin").write_bytes(b"w" * (1 << 20))
+        self.shows(f"1 selected folder(s)   {driver.format_size(4000 + (1 << 20))}",
+                   "1 MiB written into a folder counted before its parent was ticked")
+
     def test_a_new_folder_in_an_open_ticked_folder_comes_ticked(self):
         fixture, before = self.tick("Docs")
         self.expand("K: [Data]", "Docs")
