@@ -229,15 +229,23 @@ class Model:
                 self.ticked[folder + (name,)] = self.ticked[folder]
         return bool(gone)
 
-    def follow(self, folder, gone, names):
+    def follow(self, folder, gone, names, renamed_to=None):
         """A change in a topmost folder, followed with no F5: its figure goes
         and is measured again, taking its subfolders kept as they are, but
-        for one that went (gone) and all below it. Open (names given), it
-        is listed again by F5's rules for that one folder."""
+        for one that went (gone) and all below it. A subfolder renamed
+        (renamed_to, its new name) keeps its item, open or not, with its
+        tick and all below it, under the new name. Open (names given), the
+        folder is listed again by F5's rules for that one folder."""
         self.sizes.pop(folder, None)
         self.kept.pop(folder, None)
         if gone:
             self.kept = {path: size for path, size in self.kept.items() if path[:len(gone)] != gone}
+        if gone and renamed_to and gone in self.ticked:
+            # What a read since the rename learned of the new name gives
+            # way to the old item's marks.
+            new = gone[:-1] + (renamed_to,)
+            self.ticked = {(new + path[len(gone):] if path[:len(gone)] == gone else path): tick
+                           for path, tick in self.ticked.items() if path[:len(new)] != new}
         if names is not None and self.relist(folder, names):
             self.judge_from(folder)
 
@@ -623,7 +631,7 @@ class Run:
         kinds = ["appears", "files", "files"] + (["vanishes", "renamed"] if subfolders else [])
         kind = self.random.choice(kinds)
         self.created += 1
-        gone = None
+        gone = renamed_to = None
         if kind == "appears":
             fresh = folder / f"new{self.created}"
             fresh.mkdir()
@@ -636,16 +644,20 @@ class Run:
             words = f"{child.name!r} vanishes from {path[-1]!r}"
         elif kind == "renamed":
             child = self.random.choice(subfolders)
-            child.rename(folder / f"renamed{self.created}")
+            renamed_to = f"renamed{self.created}"
+            child.rename(folder / renamed_to)
             gone = path + (child.name,)
-            words = f"{child.name!r} in {path[-1]!r} is renamed renamed{self.created}"
+            words = f"{child.name!r} in {path[-1]!r} is renamed {renamed_to}"
         else:
             words = self.change_files(path, folder)
         _line, found = self.read()
         shown_open = any(entry["path"] == path and entry["state"] & 0x20 for entry in found)
-        names = self.on_disk(path) if shown_open else None
+        # A subfolder the tree knows that went has its folder listed again,
+        # open or not.
+        went = kind == "vanishes" and gone in self.model.ticked
+        names = self.on_disk(path) if shown_open or went else None
         self.following = True
-        return f"the disk changes, with no F5: {words}", lambda: self.model.follow(path, gone, names)
+        return f"the disk changes, with no F5: {words}", lambda: self.model.follow(path, gone, names, renamed_to)
 
     def await_exact_figures(self):
         """Once a followed change's line reads as predicted: Ctrl+C until it
