@@ -7,7 +7,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -67,10 +66,6 @@ struct Watch {
     // Set when its read is not on its way any more (ended or cancelled).
     bool done = false;
     bool ending = false;
-    // The held parent's file ID, to know it again once it was renamed or
-    // moved; and whether that was told.
-    std::optional<uint64_t> heldId;
-    bool movedTold = false;
 };
 
 void Tell(FolderWatches::Shared& shared, const std::function<void(DiskChanges&)>& add)
@@ -211,62 +206,6 @@ bool BeingDeleted(const Watch& watch)
            standard.DeletePending;
 }
 
-std::optional<uint64_t> FileIdOf(HANDLE handle)
-{
-    BY_HANDLE_FILE_INFORMATION information{};
-    if (!GetFileInformationByHandle(handle, &information))
-        return std::nullopt;
-    return (uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow;
-}
-
-UniqueFileHandle OpenFolder(const std::wstring& path)
-{
-    return UniqueFileHandle(CreateFileW(path.c_str(), FILE_LIST_DIRECTORY,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                        FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-}
-
-// The subfolder of folder (ending in a backslash) with that file ID, by its
-// full path without a final backslash; empty when there is none.
-std::wstring SubfolderWithId(const std::wstring& folder, uint64_t id)
-{
-    const UniqueFileHandle listed = OpenFolder(folder);
-    if (!listed)
-        return {};
-    std::vector<DWORD> buffer(kNoticeBytes / sizeof(DWORD));
-    FILE_INFO_BY_HANDLE_CLASS batch = FileIdBothDirectoryRestartInfo;
-    while (GetFileInformationByHandleEx(listed.get(), batch, buffer.data(), kNoticeBytes)) {
-        batch = FileIdBothDirectoryInfo;
-        const auto* base = reinterpret_cast<const BYTE*>(buffer.data());
-        for (size_t at = 0;;) {
-            const auto* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(base + at);
-            const std::wstring_view name(entry->FileName, entry->FileNameLength / sizeof(wchar_t));
-            if ((entry->FileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-                static_cast<uint64_t>(entry->FileId.QuadPart) == id && name != L"." && name != L"..")
-                return folder + std::wstring(name);
-            if (entry->NextEntryOffset == 0)
-                break;
-            at += entry->NextEntryOffset;
-        }
-    }
-    return {};
-}
-
-// Whether the held parent is still at its path; when it is not (renamed,
-// moved or gone, its handle following it), where it is now among its old
-// siblings: empty when it is not among them. Neither Windows nor Wine
-// tells a folder's rename to a watch held on the folder itself, and Wine's
-// handle still names the old path.
-std::optional<std::wstring> HeldParentMovedTo(const Watch& watch, const std::optional<std::wstring>& grandparent)
-{
-    if (watch.from == watch.root || !watch.heldId || !grandparent)
-        return std::nullopt;
-    const UniqueFileHandle there = OpenFolder(watch.from);
-    if (there && FileIdOf(there.get()) == watch.heldId)
-        return std::nullopt;
-    return SubfolderWithId(*grandparent, *watch.heldId);
-}
-
 // "K:\a\b\" -> "K:\a\"; none for a drive's root.
 std::optional<std::wstring> ParentOf(const std::wstring& root)
 {
@@ -291,7 +230,6 @@ std::unique_ptr<Watch> StartFrom(const std::wstring& root, const std::wstring& f
                                     FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr));
     if (!watch->folder || !Issue(*watch))
         return nullptr;
-    watch->heldId = FileIdOf(watch->folder.get());
     return watch;
 }
 
@@ -385,16 +323,6 @@ void WatchMain(const std::shared_ptr<FolderWatches::Shared>& shared)
                 letGo(std::move(watch));
             } else if (watch && (!wantedStill || watch->done)) {
                 letGo(std::move(watch));
-            } else if (watch && !watch->movedTold) {
-                // The parent renamed: the watched folder is below its new
-                // path, which the tree and the selection must follow.
-                if (const std::optional<std::wstring> movedTo = HeldParentMovedTo(*watch, ParentOf(watch->from))) {
-                    watch->movedTold = true;
-                    const std::wstring parent = watch->from.substr(0, watch->from.size() - 1);
-                    Tell(*shared, [&](DiskChanges& changes) {
-                        changes.entries.push_back(DiskChanges::Entry{parent, true, *movedTo});
-                    });
-                }
             }
             if (!wantedStill)
                 at = watches.erase(at);

@@ -674,33 +674,6 @@ class FollowsTheDisk(QuarvelWindow):
         self.shows(f"1 selected folder(s)   {driver.format_size(4000 + (1 << 20))}",
                    "1 MiB written into a folder counted before its parent was ticked")
 
-    def test_ticked_folders_follow_their_parents_rename_and_leave_with_its_delete(self):
-        """K:\\Par\\Xx and K:\\Par\\Yy ticked, Par renamed to Par2 on the disk:
-        both stay ticked under Par2, a file written into one then shows in
-        the line; Par2 deleted, both leave the selection."""
-        root = driver.E2E_FIXTURE / "k"
-        parent = root / "Par"
-        for name in ("Par", "Par2"):
-            self.addCleanup(lambda name=name: shutil.rmtree(root / name, ignore_errors=True))
-        for name in ("Xx", "Yy", "Zz"):
-            (parent / name).mkdir(parents=True)
-            (parent / name / "f.bin").write_bytes(b"p" * 1000)
-        self.expand("K: [Data]")
-        self.expand("K: [Data]", "Par")
-        for name in ("Xx", "Yy"):
-            click(self.box("K: [Data]", "Par", name)["box"])
-        self.shows(f"2 selected folder(s)   {driver.format_size(2000)}", "both ticked")
-        parent.rename(root / "Par2")
-        for name in ("Xx", "Yy"):
-            shown = wait_for(lambda: (item(("K: [Data]", "Par2", name)) or {}).get("state", 0) & 0xF000 == 0x2000,
-                             timeout=10)
-            self.assertTrue(shown, f"Par2\\{name} is not shown ticked: {item(('K: [Data]', 'Par2', name))}")
-        (root / "Par2" / "Xx" / "w.bin").write_bytes(b"w" * (1 << 20))
-        self.shows(f"2 selected folder(s)   {driver.format_size(2000 + (1 << 20))}",
-                   "1 MiB written into a ticked folder whose parent was renamed")
-        shutil.rmtree(root / "Par2")
-        self.shows("0 selected folder(s)   ", "the renamed parent deleted")
-
     def test_a_new_folder_in_an_open_ticked_folder_comes_ticked(self):
         fixture, before = self.tick("Docs")
         self.expand("K: [Data]", "Docs")

@@ -153,29 +153,3 @@ TEST_F(FolderWatchesTest, AChangeInAFolderRenamedBelowTheWatchedOneIsToldByItsNa
 }
 
 } // namespace
-
-namespace {
-
-// The watched folder's parent renamed: the watch tells where the parent is
-// now, though no watch is on the parent's own parent.
-TEST_F(FolderWatchesTest, TheParentRenamedIsToldWithItsNewPath)
-{
-    tree.Folder(L"watched\\in");
-    const std::wstring in = tree.Path(L"watched\\in\\");
-    watches.Watch({CString(in.c_str())});
-    for (int wait = 0; wait < 200 && !watches.IsWatched(in); ++wait)
-        Sleep(50);
-    ASSERT_TRUE(watches.IsWatched(in));
-    const std::wstring parent = tree.Path(L"watched"), renamed = tree.Path(L"renamed");
-    ASSERT_TRUE(MoveFileW(parent.c_str(), renamed.c_str()));
-    const auto told = [&](const Entries& entries) {
-        return std::any_of(entries.begin(), entries.end(), [&](const DiskChanges::Entry& entry) {
-            return entry.path == parent && entry.gone && entry.renamedTo == renamed;
-        });
-    };
-    const Entries entries = TakeUntil(told);
-    EXPECT_TRUE(told(entries)) << Told(entries);
-    ASSERT_TRUE(MoveFileW(renamed.c_str(), parent.c_str()));
-}
-
-} // namespace
