@@ -79,9 +79,12 @@ void SelectionStatus::SizesOf(std::span<const std::wstring_view> folders, std::s
     std::vector<std::optional<FolderFigures>> figures(folders.size());
     m_session.Engine().Store().FindEach(folders, figures);
     for (size_t at = 0; at < folders.size() && at < sizes.size(); ++at) {
-        if (figures[at])
-            sizes[at] = FolderSize{RowSizeText(*figures[at]), figures[at]->bytes};
-        else
+        if (figures[at]) {
+            CString text = RowSizeText(*figures[at]);
+            if (m_session.Engine().WhyNotFollowed(folders[at]))
+                text = CString(kNotFollowedMark) + text;
+            sizes[at] = FolderSize{text, figures[at]->bytes};
+        } else
             sizes[at] = FolderSize{};
     }
 }
@@ -91,11 +94,12 @@ CString SelectionStatus::DetailsOf(const CString& path, bool ticked) const
     FolderFigures figures;
     if (m_session.Engine().FiguresOf(path, figures)) {
         CString details = FiguresDetailsText(figures);
-        const std::vector<CString>& topmost = m_session.SelectedPaths();
-        if (std::find(topmost.begin(), topmost.end(), path) != topmost.end() && !m_session.Engine().IsWatched(path))
-            details += L"\nChanges on the disk show after F5";
-        // The share of the folder it lies in, when that one is measured too.
         std::wstring_view folder(path.GetString(), static_cast<size_t>(path.GetLength()));
+        if (const std::optional<NotFollowed> why = m_session.Engine().WhyNotFollowed(folder)) {
+            details += L"\n";
+            details += NotFollowedText(*why);
+        }
+        // The share of the folder it lies in, when that one is measured too.
         if (folder.ends_with(L'\\'))
             folder.remove_suffix(1);
         FolderFigures parent;

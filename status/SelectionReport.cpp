@@ -34,6 +34,27 @@ CString RowSizeText(const FolderFigures& figures)
     return size.IsEmpty() ? CString(L"0.00 KB") : size;
 }
 
+CString NotFollowedText(NotFollowed why)
+{
+    std::wstring reason;
+    switch (why) {
+    case NotFollowed::kPastLimit:
+        reason = L"more than " + std::to_wstring(kMaxWatchedFolders) + L" folders are ticked at the top";
+        break;
+    case NotFollowed::kPastBound:
+        reason = L"it holds too many folders to follow";
+        break;
+    case NotFollowed::kFailed:
+        reason = L"its drive tells no changes";
+        break;
+    case NotFollowed::kLost:
+        reason = L"its watch ended, and is tried again";
+        break;
+    }
+    return CString((std::wstring(kNotFollowedMark) + L"Not followed: " + reason +
+                    L"; changes on the disk show after F5").c_str());
+}
+
 CString FiguresDetailsText(const FolderFigures& figures)
 {
     std::wstring text = RowSizeText(figures).GetString();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/CString.h"
+#include "size/engine/SizeEngine.h"
 #include "size/walk/FolderStore.h"
 #include "status/SelectionSession.h"
 
@@ -18,6 +19,11 @@ CString RowSizeText(const FolderFigures& figures);
 // bytes, then the files and folders counted in it (when a walk counted
 // them): "3.50 KB (3,584 bytes)\n12 files, 3 folders".
 CString FiguresDetailsText(const FolderFigures& figures);
+
+// The mark before a row's size that can go stale (its folder's changes are
+// not followed), and the tooltip's line that says why.
+constexpr const wchar_t* kNotFollowedMark = L"* ";
+CString NotFollowedText(NotFollowed why);
 
 // What a folder still being counted shows instead.
 constexpr const wchar_t* kCountingText = L"counting\u2026";

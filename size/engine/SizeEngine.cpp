@@ -8,6 +8,7 @@
 #include "size/walk/WalkStep.h"
 
 #include <algorithm>
+#include <map>
 #include <mutex>
 #include <set>
 
@@ -40,11 +41,17 @@ struct CSizeEngine::Run {
     // Under Wine, the selected folders newly watched: what is taken as it
     // was kept below them is opened, so that their watches follow it.
     std::set<std::wstring> openTaken;
+    // What following each selected folder costs, counted by its walk.
+    std::map<std::wstring, FollowCost> costs;
 };
 
 CSizeEngine::CSizeEngine(const SizeEngineOptions& options) : m_run(std::make_shared<Run>()), m_options(options)
 {
     m_run->finished = true;
+    // Under Wine every folder followed holds an inotify watch of the user's:
+    // a quarter of them at most, so other programs can still watch theirs.
+    if (const std::optional<uint64_t> allowed = InotifyWatchesAllowed())
+        m_watches.SetFollowBound(*allowed / 4);
 }
 
 // The workers are waited for as their group is destroyed.
@@ -130,7 +137,16 @@ void CSizeEngine::SetFolders(const std::vector<CString>& paths)
         }
     }
     m_folders = std::make_shared<const std::vector<CString>>(paths);
-    WatchesStarted watchesStarted = m_watches.Watch(paths);
+    // A folder kept costs what it holds; one to walk, what its walk counts.
+    std::vector<FollowCost> costs;
+    std::map<std::wstring, FollowCost> costOf;
+    for (const std::wstring& root : roots) {
+        FolderFigures kept;
+        const uint64_t known = m_store->Find(root, kept) ? uint64_t{kept.folders} + 1 : 1;
+        costs.push_back(std::make_shared<std::atomic<uint64_t>>(known));
+        costOf.emplace(root, costs.back());
+    }
+    WatchesStarted watchesStarted = m_watches.Watch(paths, std::move(costs));
 
     // From here until the new worker adds to it, the total is that of no
     // folder: the last run's figure belongs to another selection.
@@ -146,6 +162,7 @@ void CSizeEngine::SetFolders(const std::vector<CString>& paths)
     run->keepBelow = m_options.keepSubtotals;
     run->watchesStarted = std::move(watchesStarted);
     run->openTaken = std::move(newlyWatched);
+    run->costs = std::move(costOf);
     // Every worker still running was let go of by now.
     const std::vector<HANDLE> running = m_workers.Running();
     if (running.size() >= kMaxStuckRuns) {
@@ -234,6 +251,8 @@ void CSizeEngine::Walk(Run& run, const std::wstring& folder)
     auto walk = std::make_shared<FolderWalk>(run.cancel, run.total, run.hook, &run.threads,
                                              run.keepBelow ? run.store.get() : nullptr);
     walk->OpenTakenFolders(run.openTaken.count(folder) != 0);
+    if (const auto cost = run.costs.find(folder); cost != run.costs.end())
+        walk->CountFoldersInto(cost->second);
     const uint64_t start = run.total;
     if (letter && !run.tables.Refused(letter)) {
         if (RaceTable(run, walk, folder, letter, start))

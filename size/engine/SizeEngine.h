@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -132,6 +133,11 @@ public:
     bool IsWatched(const CString& folder) const
     {
         return m_watches.IsWatched(std::wstring(folder.GetString(), static_cast<size_t>(folder.GetLength())));
+    }
+    // Why a folder at or below a selected one may show a stale figure.
+    std::optional<NotFollowed> WhyNotFollowed(std::wstring_view folder) const
+    {
+        return m_watches.WhyNotFollowed(folder);
     }
 
     // Waits up to timeoutMs for the current run's worker to end; true when

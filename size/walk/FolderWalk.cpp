@@ -120,6 +120,13 @@ void FolderWalk::AddToTotal(uint64_t bytes)
     m_adding.fetch_sub(1);
 }
 
+void FolderWalk::CountFolders(uint64_t folders)
+{
+    m_folders.fetch_add(folders, std::memory_order_relaxed);
+    if (m_cost)
+        m_cost->fetch_add(folders, std::memory_order_relaxed);
+}
+
 void FolderWalk::Detach()
 {
     m_detached = true;
@@ -324,7 +331,7 @@ void FolderWalk::WalkFrom(std::wstring prefix, std::shared_ptr<Node> node)
             level.bytes = SaturatingAdd(level.bytes, kept.bytes);
             level.files = SaturatingCount(uint64_t{level.files} + kept.files);
             level.folders = SaturatingCount(uint64_t{level.folders} + kept.folders + 1);
-            m_folders.fetch_add(uint64_t{kept.folders} + 1, std::memory_order_relaxed);
+            CountFolders(uint64_t{kept.folders} + 1);
             if (m_openTaken)
                 OpenKeptFolders(*m_store, prefix);
             continue;
@@ -333,7 +340,7 @@ void FolderWalk::WalkFrom(std::wstring prefix, std::shared_ptr<Node> node)
         // starts them.
         if (m_helpersWanted > 0)
             StartHelpers();
-        m_folders.fetch_add(1, std::memory_order_relaxed);
+        CountFolders(1);
         std::shared_ptr<Node> child = OpenNode(level.node, prefix);
         if (Share(prefix, child))
             continue;

@@ -61,6 +61,8 @@ public:
 
     // Opens each folder taken as it was kept (OpenKeptFolders).
     void OpenTakenFolders(bool open) { m_openTaken = open; }
+    // Adds each folder counted to cost too, as it counts it.
+    void CountFoldersInto(std::shared_ptr<std::atomic<uint64_t>> cost) { m_cost = std::move(cost); }
 
     // Files and folders counted so far, below the walked folder.
     uint64_t Files() const { return m_files.load(); }
@@ -118,6 +120,7 @@ private:
     void CloseNode(std::shared_ptr<Node> node);
     void StartHelpers();
     bool OpenListing(DirectoryListing& listing, const std::wstring& folder);
+    void CountFolders(uint64_t folders);
     void AddToTotal(uint64_t bytes);
     static DWORD WINAPI StartedMain(LPVOID started);
 
@@ -127,6 +130,7 @@ private:
     CancellableThreads* const m_threads;
     FolderStore* const m_store;
     bool m_openTaken = false;
+    std::shared_ptr<std::atomic<uint64_t>> m_cost;
     std::atomic<uint64_t> m_files{0};
     std::atomic<uint64_t> m_folders{0};
     std::atomic<bool> m_stop{false};

@@ -20,7 +20,14 @@
 struct FolderWatches::Shared {
     std::mutex mutex;
     std::vector<std::wstring> wanted;
+    // Each wanted folder's cost, where told; and the bound of their sum.
+    std::vector<FollowCost> costs;
+    uint64_t bound = UINT64_MAX;
+    // Asked for past kMaxWatchedFolders.
+    std::set<std::wstring> pastLimit;
     std::set<std::wstring> watched;
+    // Why wanted folders are not followed, as the thread last saw it.
+    std::map<std::wstring, NotFollowed> notFollowed;
     DiskChanges changes;
     ChangeNotice notice = nullptr;
     void* context = nullptr;
@@ -234,13 +241,14 @@ std::unique_ptr<Watch> StartFrom(const std::wstring& root, const std::wstring& f
 }
 
 // Only a folder that is there is watched: a parent that is there alone
-// would tell of nothing until the folder came.
-std::unique_ptr<Watch> Start(const std::wstring& root, FolderWatches::Shared& shared)
+// would tell of nothing until the folder came. A watch held on the folder
+// itself follows nothing beside it.
+std::unique_ptr<Watch> Start(const std::wstring& root, FolderWatches::Shared& shared, bool onItself)
 {
     const DWORD attributes = GetFileAttributesW(root.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
         return nullptr;
-    if (const std::optional<std::wstring> parent = ParentOf(root)) {
+    if (const std::optional<std::wstring> parent = ParentOf(root); parent && !onItself) {
         if (std::unique_ptr<Watch> watch = StartFrom(root, *parent, shared)) {
             // Wine follows a folder below a watched one only once it is
             // opened after the watch began; Windows needs no such open.
@@ -287,64 +295,151 @@ void LetEndingWatchesGo(std::vector<std::unique_ptr<Watch>>& ending)
     ending.erase(std::remove_if(ending.begin(), ending.end(), done), ending.end());
 }
 
+bool StartsWith(std::wstring_view text, std::wstring_view prefix)
+{
+    return text.size() >= prefix.size() && SameText(text.substr(0, prefix.size()), prefix);
+}
+
+// The wanted folders whose following would pass the bound: in their order,
+// each one's cost against the sum of those followed before it. Once past,
+// a folder stays past for as long as it is wanted, so that a walk counting
+// it again from nothing does not start its watch on the way.
+void MarkPastBound(const std::vector<std::wstring>& wanted, const std::vector<FollowCost>& costs, uint64_t bound,
+                   std::set<std::wstring>& pastBound)
+{
+    for (auto at = pastBound.begin(); at != pastBound.end();)
+        at = std::find(wanted.begin(), wanted.end(), *at) == wanted.end() ? pastBound.erase(at) : std::next(at);
+    uint64_t followed = 0;
+    for (size_t at = 0; at < wanted.size(); ++at) {
+        if (pastBound.count(wanted[at]))
+            continue;
+        const uint64_t cost = at < costs.size() && costs[at] ? std::max<uint64_t>(costs[at]->load(), 1) : 1;
+        if (cost > bound - followed)
+            pastBound.insert(wanted[at]);
+        else
+            followed += cost;
+    }
+}
+
+// Whether a watch held on its folder's parent would follow a folder that
+// must not be: one past the bound beside it.
+bool HeldAbove(const Watch& watch, const std::set<std::wstring>& pastBound)
+{
+    if (watch.from == watch.root)
+        return false;
+    return std::any_of(pastBound.begin(), pastBound.end(),
+                       [&](const std::wstring& folder) { return StartsWith(folder, watch.from); });
+}
+
+// A watch that ended by itself is started again after a pause that doubles
+// with each try, up to a minute.
+struct Retry {
+    ULONGLONG at = 0;
+    DWORD pauseMs = 1000;
+};
+constexpr DWORD kLongestRetryPauseMs = 60 * 1000;
+
 // The thread: it starts and ends watches as the wanted folders change, and
 // waits alertably in between, so that each watch's completion runs here.
 void WatchMain(const std::shared_ptr<FolderWatches::Shared>& shared)
 {
     // Each wanted folder's watch; null where it could not start or ended by
-    // itself, and is not started again: its handle went, and so can the
-    // folder. Watches let go of wait in ending until their read is no longer
-    // on its way, so that a folder wanted again at once gets a new watch.
+    // itself (a lost one is tried again). Watches let go of wait in ending
+    // until their read is no longer on its way, so that a folder wanted
+    // again at once gets a new watch.
     std::map<std::wstring, std::unique_ptr<Watch>> watches;
     std::vector<std::unique_ptr<Watch>> ending;
+    std::set<std::wstring> pastBound;
+    std::map<std::wstring, Retry> lost;
     const auto letGo = [&](std::unique_ptr<Watch> watch) {
         watch->ending = true;
         if (!watch->done)
             CancelIoEx(watch->folder.get(), &watch->overlapped);
         ending.push_back(std::move(watch));
     };
+    const auto tellLost = [&](const std::wstring& root) {
+        Tell(*shared, [&](DiskChanges& changes) { changes.lost.push_back(root); });
+    };
     for (;;) {
         std::vector<std::wstring> wanted;
+        std::vector<FollowCost> costs;
+        uint64_t bound;
         std::vector<WatchesStarted> started;
         bool stop;
         {
             std::lock_guard<std::mutex> lock(shared->mutex);
             stop = shared->stop;
-            if (!stop)
+            if (!stop) {
                 wanted = shared->wanted;
+                costs = shared->costs;
+            }
+            bound = shared->bound;
             started.swap(shared->started);
         }
+        MarkPastBound(wanted, costs, bound, pastBound);
+        const ULONGLONG now = GetTickCount64();
         for (auto at = watches.begin(); at != watches.end();) {
-            const bool wantedStill = std::find(wanted.begin(), wanted.end(), at->first) != wanted.end();
+            const std::wstring& root = at->first;
+            const bool wantedStill = std::find(wanted.begin(), wanted.end(), root) != wanted.end();
             std::unique_ptr<Watch>& watch = at->second;
             if (watch && !watch->done && wantedStill && BeingDeleted(*watch)) {
-                const std::wstring folder = at->first.substr(0, at->first.size() - 1);
+                const std::wstring folder = root.substr(0, root.size() - 1);
                 Tell(*shared, [&](DiskChanges& changes) { changes.entries.push_back(DiskChanges::Entry{folder, true, {}}); });
                 letGo(std::move(watch));
-            } else if (watch && (!wantedStill || watch->done)) {
+            } else if (watch && wantedStill && watch->done) {
+                lost.emplace(root, Retry{now + Retry{}.pauseMs});
+                letGo(std::move(watch));
+            } else if (watch && wantedStill && HeldAbove(*watch, pastBound)) {
+                // Held on the folder itself from now on; what changed in
+                // between is not known.
+                letGo(std::move(watch));
+                lost.emplace(root, Retry{now});
+            } else if (watch && (!wantedStill || pastBound.count(root))) {
                 letGo(std::move(watch));
             }
             if (!wantedStill)
-                at = watches.erase(at);
-            else
-                ++at;
+                lost.erase(root);
+            at = wantedStill ? std::next(at) : watches.erase(at);
         }
         if (!stop && WidensAnEndingWatch(wanted, watches, ending))
             LetEndingWatchesGo(ending);
         for (const std::wstring& root : wanted) {
-            if (!stop && !watches.count(root))
-                watches.emplace(root, Start(root, *shared));
+            if (stop || pastBound.count(root))
+                continue;
+            const bool onItself = std::any_of(pastBound.begin(), pastBound.end(), [&](const std::wstring& folder) {
+                const std::optional<std::wstring> parent = ParentOf(root);
+                return parent && StartsWith(folder, *parent);
+            });
+            const auto retry = lost.find(root);
+            if (!watches.count(root)) {
+                watches.emplace(root, Start(root, *shared, onItself));
+            } else if (!watches[root] && retry != lost.end() && now >= retry->second.at) {
+                // What changed while it was not followed is not known.
+                if ((watches[root] = Start(root, *shared, onItself))) {
+                    lost.erase(retry);
+                    tellLost(root);
+                } else {
+                    retry->second.pauseMs = std::min(retry->second.pauseMs * 2, kLongestRetryPauseMs);
+                    retry->second.at = now + retry->second.pauseMs;
+                }
+            }
         }
         ending.erase(std::remove_if(ending.begin(), ending.end(), [](const auto& watch) { return watch->done; }),
                      ending.end());
         std::set<std::wstring> watched;
+        std::map<std::wstring, NotFollowed> notFollowed;
         for (const auto& [root, watch] : watches) {
             if (watch)
                 watched.insert(root);
+            else
+                notFollowed[root] = lost.count(root) ? NotFollowed::kLost : NotFollowed::kFailed;
         }
+        for (const std::wstring& root : pastBound)
+            notFollowed[root] = NotFollowed::kPastBound;
         {
             std::lock_guard<std::mutex> lock(shared->mutex);
             shared->watched = std::move(watched);
+            shared->notFollowed = std::move(notFollowed);
         }
         for (const WatchesStarted& signal : started)
             SetEvent(signal->get());
@@ -381,21 +476,26 @@ void FolderWatches::SetNotice(ChangeNotice notice, void* context)
     m_shared->context = context;
 }
 
-WatchesStarted FolderWatches::Watch(const std::vector<CString>& folders)
+WatchesStarted FolderWatches::Watch(const std::vector<CString>& folders, std::vector<FollowCost> costs)
 {
     auto started = std::make_shared<const UniqueKernelHandle>(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     std::vector<std::wstring> wanted;
+    std::set<std::wstring> pastLimit;
     for (const CString& folder : folders) {
-        if (wanted.size() == kMaxWatchedFolders)
-            break;
         std::wstring root(folder.GetString(), static_cast<size_t>(folder.GetLength()));
         if (!root.empty() && root.back() != L'\\')
             root += L'\\';
-        wanted.push_back(std::move(root));
+        if (wanted.size() == kMaxWatchedFolders)
+            pastLimit.insert(std::move(root));
+        else
+            wanted.push_back(std::move(root));
     }
+    costs.resize(std::min(costs.size(), wanted.size()));
     {
         std::lock_guard<std::mutex> lock(m_shared->mutex);
         m_shared->wanted = std::move(wanted);
+        m_shared->costs = std::move(costs);
+        m_shared->pastLimit = std::move(pastLimit);
         m_shared->started.push_back(started);
     }
     SetEvent(m_shared->wake.get());
@@ -412,4 +512,48 @@ bool FolderWatches::IsWatched(const std::wstring& folder) const
 {
     std::lock_guard<std::mutex> lock(m_shared->mutex);
     return m_shared->watched.count(folder) != 0;
+}
+
+void FolderWatches::SetFollowBound(uint64_t folders)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_shared->mutex);
+        m_shared->bound = folders;
+    }
+    SetEvent(m_shared->wake.get());
+}
+
+namespace {
+
+// The entry of a map or set of topmost folders (disjoint, each ending in a
+// backslash) that holds the folder: the greatest one not after it.
+template <typename Folders>
+auto HolderOf(const Folders& folders, const std::wstring& folder)
+{
+    auto at = folders.upper_bound(folder);
+    if (at == folders.begin())
+        return folders.end();
+    --at;
+    const std::wstring& root = [&]() -> const std::wstring& {
+        if constexpr (requires { at->first; })
+            return at->first;
+        else
+            return *at;
+    }();
+    return StartsWith(folder, root) ? at : folders.end();
+}
+
+} // namespace
+
+std::optional<NotFollowed> FolderWatches::WhyNotFollowed(std::wstring_view path) const
+{
+    std::wstring folder(path);
+    if (!folder.empty() && folder.back() != L'\\')
+        folder += L'\\';
+    std::lock_guard<std::mutex> lock(m_shared->mutex);
+    if (HolderOf(m_shared->pastLimit, folder) != m_shared->pastLimit.end())
+        return NotFollowed::kPastLimit;
+    if (const auto at = HolderOf(m_shared->notFollowed, folder); at != m_shared->notFollowed.end())
+        return at->second;
+    return std::nullopt;
 }

@@ -4,13 +4,35 @@
 #include "framework/ThreadGroup.h"
 #include "framework/UniqueHandle.h"
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // At most this many folders are watched at once; past them, the others'
 // changes wait for F5.
 constexpr size_t kMaxWatchedFolders = 64;
+
+// Why a folder's changes are not followed: its figures can go stale.
+enum class NotFollowed {
+    // Past the first kMaxWatchedFolders topmost folders.
+    kPastLimit,
+    // Its following would take more of the system's watches than it may
+    // (under Wine, one inotify watch a folder below it).
+    kPastBound,
+    // Its watch could not start: gone, or a file system that tells nothing.
+    kFailed,
+    // Its watch ended by itself; it is started again while the folder is
+    // there.
+    kLost,
+};
+
+// How many folders following one topmost folder takes as far as is known,
+// itself among them: a walk counts them as it goes.
+using FollowCost = std::shared_ptr<std::atomic<uint64_t>>;
 
 // Set (an event) once the watch thread has started the watches of one call
 // of Watch, or given up on them.
@@ -58,12 +80,20 @@ public:
     // The folders (ending in a backslash) to watch from now on: the first
     // kMaxWatchedFolders of them. Never waits. A walk that waits for the
     // signal before it reads misses no change made after it read.
-    WatchesStarted Watch(const std::vector<CString>& folders);
+    // Costs, when given, go with the folders in their order: a folder whose
+    // cost would take the sum of those followed before it past the bound is
+    // not followed, for as long as it stays asked for.
+    WatchesStarted Watch(const std::vector<CString>& folders, std::vector<FollowCost> costs = {});
+    // The most folders all watches may follow together; no bound unless told.
+    void SetFollowBound(uint64_t folders);
     // The changes gathered since the last take.
     DiskChanges Take();
     // Whether the folder is watched now (asked for, among the first
     // kMaxWatchedFolders, and its watch could start).
     bool IsWatched(const std::wstring& folder) const;
+    // Why a folder (at or below one asked for, ending in a backslash) is not
+    // followed; none when it is, or while its watch is starting.
+    std::optional<NotFollowed> WhyNotFollowed(std::wstring_view folder) const;
 
     // What the caller and the watch thread share.
     struct Shared;

@@ -377,6 +377,56 @@ TEST_F(FiguresTest, TheTooltipShowsThePathTheSizeAndWhatWasCounted)
     EXPECT_EQ(InfoTip(Item({L"alpha", L"other"})), work.Path(L"alpha\\other\\") + L"\n0.00 KB (0 bytes)\n0 files, 0 folders\n0.0 % of its folder");
 }
 
+// Past the limit of topmost folders watched, a ticked folder's changes are
+// not followed: its row and those below it say so by a mark before the
+// size, and its tooltip says why; the rows of followed folders have none.
+class NotFollowedFiguresTest : public FiguresTest {
+public:
+    void SetUp() override
+    {
+        work.Folder(L"many");
+        // One more than ticked: all of a folder's children ticked tick it.
+        for (size_t at = 0; at <= kMaxWatchedFolders + 1; ++at) {
+            const std::wstring folder = L"many\\f" + std::to_wstring(100 + at);
+            work.Folder(folder);
+            work.Folder(folder + L"\\in");
+            work.File(folder + L"\\in\\i.bin", 2048);
+        }
+        FiguresTest::SetUp();
+    }
+};
+
+TEST_F(NotFollowedFiguresTest, ARowWhoseChangesAreNotFollowedIsMarkedAndItsTooltipSaysWhy)
+{
+    std::vector<HTREEITEM> folders = ControlChildren(Item({L"many"}));
+    ASSERT_EQ(folders.size(), kMaxWatchedFolders + 2);
+    folders.pop_back();
+    for (HTREEITEM folder : folders)
+        tree.ApplySelectionChange(folder, true);
+    FinishRun();
+    const std::wstring mark = kNotFollowedMark;
+    size_t marked = 0;
+    for (HTREEITEM folder : folders) {
+        const std::wstring row = tree.RowNoteText(folder).GetString();
+        const std::wstring inner = tree.RowNoteText(tree.GetChildItem(folder)).GetString();
+        const std::wstring tip = InfoTip(folder);
+        SCOPED_TRACE(testing::PrintToString(row + L" | " + tip));
+        if (row.starts_with(mark)) {
+            ++marked;
+            EXPECT_EQ(row, mark + L"2.00 KB");
+            EXPECT_EQ(inner, mark + L"2.00 KB") << "the folder below it is not marked";
+            EXPECT_NE(tip.find(L"Not followed: more than 64 folders are ticked at the top; changes on the disk show "
+                               L"after F5"),
+                      std::wstring::npos);
+        } else {
+            EXPECT_EQ(row, L"2.00 KB");
+            EXPECT_EQ(inner, L"2.00 KB");
+            EXPECT_EQ(tip.find(L"Not followed"), std::wstring::npos);
+        }
+    }
+    EXPECT_EQ(marked, 1u);
+}
+
 // A drive's row shows its free space and capacity as the drive told them.
 TEST_F(FiguresTest, ADriveShowsItsFreeSpaceAndCapacity)
 {

@@ -8,7 +8,11 @@
 
 #include <algorithm>
 
+#include <atomic>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 // The watches as the disk changes: what is told of a watched folder, and
@@ -150,6 +154,67 @@ TEST_F(FolderWatchesTest, AChangeInAFolderRenamedBelowTheWatchedOneIsToldByItsNa
         const Entries write = TakeUntil([&](const Entries& told) { return Names(told, written, false); });
         EXPECT_TRUE(Names(write, written, false)) << Told(write);
     }
+}
+
+// Why each folder asked for is followed or not, and below it too: past the
+// bound of folders followed (counted in order, each against those followed
+// before it), gone before its watch could start, or past the limit of
+// topmost folders. A folder whose cost grows past the bound while it is
+// followed stops being followed, and stays so though its count falls back.
+TEST(FolderFollowing, SaysWhyAFolderIsNotFollowed)
+{
+    TempTree tree;
+    for (const wchar_t* folder : {L"a", L"a\\deep", L"b", L"b\\deep", L"c", L"d"})
+        tree.Folder(folder);
+    FolderWatches watches;
+    watches.SetFollowBound(10);
+    const auto cost = [](uint64_t folders) { return std::make_shared<std::atomic<uint64_t>>(folders); };
+    std::vector<FollowCost> costs = {cost(3), cost(8), cost(5), cost(1), cost(1)};
+    std::vector<CString> folders;
+    for (const wchar_t* folder : {L"a\\", L"b\\", L"c\\", L"gone\\", L"d\\"})
+        folders.emplace_back(tree.Path(folder).c_str());
+    // The rest of the limit taken by folders that are not there, and one
+    // more past it.
+    while (folders.size() < kMaxWatchedFolders)
+        folders.emplace_back(tree.Path(L"none" + std::to_wstring(folders.size()) + L"\\").c_str());
+    tree.Folder(L"past");
+    folders.emplace_back(tree.Path(L"past\\").c_str());
+    watches.Watch(folders, costs);
+    for (int wait = 0; wait < 200 && !watches.IsWatched(tree.Path(L"d\\")); ++wait)
+        Sleep(50);
+
+    struct Case {
+        const wchar_t* folder;
+        std::optional<NotFollowed> why;
+    };
+    const Case cases[] = {
+        {L"a\\", std::nullopt},
+        {L"a\\deep\\", std::nullopt},
+        {L"b\\", NotFollowed::kPastBound},
+        {L"b\\deep", NotFollowed::kPastBound},
+        {L"c\\", std::nullopt},
+        {L"gone\\", NotFollowed::kFailed},
+        {L"d\\", std::nullopt},
+        {L"past\\", NotFollowed::kPastLimit},
+        {L"past\\in\\", NotFollowed::kPastLimit},
+        {L"elsewhere\\", std::nullopt},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(each.folder)));
+        EXPECT_EQ(watches.WhyNotFollowed(tree.Path(each.folder)), each.why);
+    }
+    EXPECT_TRUE(watches.IsWatched(tree.Path(L"c\\")));
+    EXPECT_FALSE(watches.IsWatched(tree.Path(L"b\\")));
+
+    costs[2]->store(8);
+    for (int wait = 0; wait < 200 && watches.IsWatched(tree.Path(L"c\\")); ++wait)
+        Sleep(50);
+    costs[2]->store(1);
+    Sleep(600);
+    EXPECT_EQ(watches.WhyNotFollowed(tree.Path(L"c\\")), NotFollowed::kPastBound) << "c is followed again";
+    EXPECT_FALSE(watches.IsWatched(tree.Path(L"c\\")));
+    EXPECT_EQ(watches.WhyNotFollowed(tree.Path(L"a\\")), std::nullopt);
+    EXPECT_EQ(watches.WhyNotFollowed(tree.Path(L"d\\")), std::nullopt);
 }
 
 } // namespace
