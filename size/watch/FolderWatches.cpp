@@ -378,6 +378,7 @@ void WatchMain(const std::shared_ptr<FolderWatches::Shared>& shared)
         }
         MarkPastBound(wanted, costs, bound, pastBound);
         const ULONGLONG now = GetTickCount64();
+        bool closeFirst = false;
         for (auto at = watches.begin(); at != watches.end();) {
             const std::wstring& root = at->first;
             const bool wantedStill = std::find(wanted.begin(), wanted.end(), root) != wanted.end();
@@ -391,9 +392,12 @@ void WatchMain(const std::shared_ptr<FolderWatches::Shared>& shared)
                 letGo(std::move(watch));
             } else if (watch && wantedStill && HeldAbove(*watch, pastBound)) {
                 // Held on the folder itself from now on; what changed in
-                // between is not known.
+                // between is not known. Wine keeps following all below a
+                // folder while a folder below it is watched, so the parent's
+                // handles close first.
                 letGo(std::move(watch));
                 lost.emplace(root, Retry{now});
+                closeFirst = true;
             } else if (watch && (!wantedStill || pastBound.count(root))) {
                 letGo(std::move(watch));
             }
@@ -401,7 +405,7 @@ void WatchMain(const std::shared_ptr<FolderWatches::Shared>& shared)
                 lost.erase(root);
             at = wantedStill ? std::next(at) : watches.erase(at);
         }
-        if (!stop && WidensAnEndingWatch(wanted, watches, ending))
+        if (!stop && (closeFirst || WidensAnEndingWatch(wanted, watches, ending)))
             LetEndingWatchesGo(ending);
         for (const std::wstring& root : wanted) {
             if (stop || pastBound.count(root))

@@ -383,3 +383,47 @@ def watch_the_bound():
 
 
 watch_the_bound()
+
+
+def wine_server_watches():
+    """The inotify watches that this prefix's Wine servers hold, each
+    counted once: a wd line of the fdinfo of each inotify descriptor."""
+    held = 0
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            if not Path(f"/proc/{pid}/comm").read_text().startswith("wineserver"):
+                continue
+            environ = Path(f"/proc/{pid}/environ").read_bytes().split(b"\0")
+            if f"WINEPREFIX={PREFIX}".encode() not in environ:
+                continue
+            for fd in os.listdir(f"/proc/{pid}/fd"):
+                if os.readlink(f"/proc/{pid}/fd/{fd}") == "anon_inode:inotify":
+                    info = Path(f"/proc/{pid}/fdinfo/{fd}").read_text()
+                    held += sum(line.startswith("inotify wd") for line in info.splitlines())
+        except OSError:
+            continue
+    return held
+
+
+def inotify_tells_a_change(folder, timeout=5.0):
+    """Whether an inotify watch of this process's own, on folder, is told of
+    a file made in it: what any other program of the user would ask."""
+    import ctypes
+    import select
+    libc = ctypes.CDLL(None, use_errno=True)
+    in_create = 0x100
+    descriptor = libc.inotify_init1(os.O_NONBLOCK | os.O_CLOEXEC)
+    if descriptor < 0:
+        return False
+    try:
+        if libc.inotify_add_watch(descriptor, str(folder).encode(), in_create) < 0:
+            return False
+        made = Path(folder) / "told.bin"
+        made.write_bytes(b"t")
+        try:
+            ready, _, _ = select.select([descriptor], [], [], timeout)
+            return bool(ready) and len(os.read(descriptor, 4096)) > 0
+        finally:
+            made.unlink(missing_ok=True)
+    finally:
+        os.close(descriptor)

@@ -10,8 +10,10 @@ import os
 import re
 import shutil
 import subprocess
+import tempfile
 import time
 import unittest
+from pathlib import Path
 
 import driver
 
@@ -695,6 +697,41 @@ class FollowsTheDisk(QuarvelWindow):
         for index in range(5000):
             (burst / f"f{index:04d}.bin").write_bytes(b"b" * 100)
         self.shows(f"1 selected folder(s)   {driver.format_size(before + 500000)}", "5,000 files written")
+
+
+class FollowingBound(QuarvelWindow):
+    """Under Wine each folder followed holds one of the user's inotify
+    watches, which all the user's programs share: the program holds a
+    quarter of them at most."""
+
+    def test_a_folder_of_more_folders_than_the_bound_leaves_the_watches_to_other_programs(self):
+        bound = int(Path("/proc/sys/fs/inotify/max_user_watches").read_text()) // 4
+        if bound > 100_000:
+            self.skipTest(f"a quarter of the user's inotify watches is {bound}: a tree past it takes too long")
+        root = driver.E2E_FIXTURE / "k" / "Wide"
+        self.addCleanup(lambda: shutil.rmtree(root, ignore_errors=True))
+        leaves = 250
+        for group in range(bound // leaves + 8):
+            for leaf in range(leaves):
+                os.makedirs(root / f"g{group:04d}" / f"l{leaf:03d}")
+        (root / "f.bin").write_bytes(b"w" * 1000)
+        # A folder beside it, ticked first, is followed still.
+        docs = driver.E2E_FIXTURE / "k" / "Docs"
+        docs_bytes = reckon(docs)
+        self.expand("K: [Data]")
+        click(self.box("K: [Data]", "Docs")["box"])
+        click(self.box("K: [Data]", "Wide")["box"])
+        total = docs_bytes + 1000
+        self.assertTrue(settled_status(f"2 selected folder(s)   {driver.format_size(total)}", timeout=240), status())
+        held = wait_for(lambda: driver.wine_server_watches() <= bound, timeout=10) or driver.wine_server_watches()
+        self.assertIs(held, True, f"the prefix's Wine server holds {held} inotify watches, over {bound}")
+        with tempfile.TemporaryDirectory() as elsewhere:
+            self.assertTrue(driver.inotify_tells_a_change(elsewhere), "another program's inotify watch told nothing")
+        written = docs / "Old" / "beside.bin"
+        self.addCleanup(lambda: written.unlink(missing_ok=True))
+        written.write_bytes(b"b" * (1 << 20))
+        self.assertTrue(settled_status(f"2 selected folder(s)   {driver.format_size(total + (1 << 20))}", timeout=30),
+                        f"a file written beside the folder past the bound: {status()!r}")
 
 
 class PendingListing(QuarvelWindow):
