@@ -689,6 +689,26 @@ class FollowsTheDisk(QuarvelWindow):
         self.assertEqual(shown["state"] & 0xF000, 0x2000, "the new folder is not ticked")
         self.assertEqual(status(), f"1 selected folder(s)   {driver.format_size(before)}")
 
+    def test_new_empty_folders_in_an_open_ticked_drive_show_within_two_seconds(self):
+        """K: ticked whole and open: an empty folder made in its root shows,
+        ticked, with nothing else written; one-letter names, whose notice
+        is the shortest a record can be."""
+        click(self.box("K: [Data]")["box"])
+        self.assertTrue(settled_status("1 selected folder(s)   1.62 MB"), status())
+        self.expand("K: [Data]")
+        for name in ("c", "d"):
+            with self.subTest(folder=name):
+                made = driver.E2E_FIXTURE / "k" / name
+                self.addCleanup(lambda made=made: shutil.rmtree(made, ignore_errors=True))
+                start = time.monotonic()
+                made.mkdir()
+                shown = wait_for(lambda: item(("K: [Data]", name)), timeout=10, step=0.1)
+                took = time.monotonic() - start
+                self.assertIsNotNone(shown, f"K:\\{name} did not show")
+                self.record(f"a new empty folder in a ticked drive's root shown ({name})", took)
+                self.assertLess(took, 2.5, f"K:\\{name} showed after {took:.2f} s")
+                self.assertEqual(shown["state"] & 0xF000, 0x2000, f"K:\\{name} is not ticked")
+
     def test_five_thousand_files_written_at_once_end_in_the_exact_figure(self):
         fixture, before = self.tick("Media")
         burst = fixture / "Burst"
