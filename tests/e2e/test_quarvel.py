@@ -689,6 +689,33 @@ class FollowsTheDisk(QuarvelWindow):
         self.assertEqual(shown["state"] & 0xF000, 0x2000, "the new folder is not ticked")
         self.assertEqual(status(), f"1 selected folder(s)   {driver.format_size(before)}")
 
+    def test_a_ticked_folder_deleted_and_then_its_parent_leave_the_selection_within_two_seconds(self):
+        """K:\\Gone\\X and K:\\Gone\\Yy ticked: X deleted, then Gone with Yy,
+        with no F5: each time the line's count falls within 2 s, and no
+        tick moves to a folder that was not ticked."""
+        root = driver.E2E_FIXTURE / "k" / "Gone"
+        self.addCleanup(lambda: shutil.rmtree(root, ignore_errors=True))
+        for name in ("X", "Yy", "Other"):
+            (root / name).mkdir(parents=True)
+            (root / name / "f.bin").write_bytes(b"g" * 1000)
+        self.expand("K: [Data]")
+        self.expand("K: [Data]", "Gone")
+        for name in ("X", "Yy"):
+            click(self.box("K: [Data]", "Gone", name)["box"])
+        self.shows(f"2 selected folder(s)   {driver.format_size(2000)}", "both ticked")
+        for gone, line in ((root / "X", f"1 selected folder(s)   {driver.format_size(1000)}"),
+                           (root, "0 selected folder(s)   ")):
+            with self.subTest(deleted=gone.name):
+                shutil.rmtree(gone)
+                start = time.monotonic()
+                self.assertTrue(wait_for(lambda: status() == line, timeout=10, step=0.1),
+                                f"after {gone.name} was deleted: {status()!r}, not {line!r}")
+                took = time.monotonic() - start
+                self.record(f"a ticked folder's count fell after {gone.name} was deleted", took)
+                self.assertLess(took, 2.5, f"the count fell {took:.2f} s after {gone.name} was deleted")
+        ticked = [entry["text"] for entry in items() if entry["state"] & 0xF000 == 0x2000]
+        self.assertEqual(ticked, [], "a tick moved to a folder that was not ticked")
+
     def test_new_empty_folders_in_an_open_ticked_drive_show_within_two_seconds(self):
         """K: ticked whole and open: an empty folder made in its root shows,
         ticked, with nothing else written; one-letter names, whose notice

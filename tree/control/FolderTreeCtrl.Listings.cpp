@@ -87,6 +87,12 @@ void CFolderTreeCtrl::ApplyListing(const FolderListing& listing)
         ApplyDriveFacts(item, *listing.drive, pending->wantOpen);
         return;
     }
+    // A folder found gone while its vanished children were to go, goes
+    // too: its parent is listed again, as for a folder the disk said went.
+    if (listing.gone && pending->dropVanished) {
+        FollowGoneItem(item);
+        return;
+    }
     if (listing.spaceKnown && Items().IsDrive(item)) {
         m_selection.Items().SetDriveSpace(item, DriveSpace{listing.freeBytes, listing.totalBytes});
         InvalidateRect(m_hWnd, nullptr, FALSE);
@@ -204,4 +210,15 @@ void CFolderTreeCtrl::WaitForListings(const std::vector<HTREEITEM>& items, DWORD
         if (IsListing(item))
             ListChildren(item, ms - spent, dropVanished);
     }
+}
+
+void CFolderTreeCtrl::FollowGoneItem(HTREEITEM item)
+{
+    if (!item || Items().IsDrive(item))
+        return;
+    const HTREEITEM parent = Items().Parent(item);
+    if (!parent || parent == TVI_ROOT)
+        return;
+    m_listings.ListAgainOnArrival(parent);
+    ListChildren(parent, 0, true);
 }

@@ -101,14 +101,7 @@ void CFolderTreeCtrl::FollowRenamedFolder(std::wstring_view from, std::wstring_v
 
 void CFolderTreeCtrl::FollowGoneFolder(std::wstring_view folder)
 {
-    const HTREEITEM item = ItemOfPath(folder);
-    if (!item || Items().IsDrive(item))
-        return;
-    const HTREEITEM parent = Items().Parent(item);
-    if (!parent || parent == TVI_ROOT)
-        return;
-    m_listings.ListAgainOnArrival(parent);
-    ListChildren(parent, 0, true);
+    FollowGoneItem(ItemOfPath(folder));
 }
 
 void CFolderTreeCtrl::FollowDriveSpace(std::wstring_view folder)

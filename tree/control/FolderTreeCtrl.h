@@ -258,6 +258,9 @@ private:
     // joins the one on its way; dropVanished: children it no longer holds
     // are deleted) and waits up to waitMs; true when the children are in.
     bool ListChildren(HTREEITEM item, DWORD waitMs, bool dropVanished);
+    // FollowGoneFolder of an item: also for a folder whose listing found it
+    // gone, so that a folder whose parent went goes with it.
+    void FollowGoneItem(HTREEITEM item);
     void ApplyListing(const FolderListing& listing);
     void ApplyDriveFacts(HTREEITEM drive, const DriveFacts& facts, bool wantOpen);
     // Waits, up to ms for all of them together, for the listings on their

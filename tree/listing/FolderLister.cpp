@@ -336,6 +336,10 @@ FolderListing FolderLister::Shared::List(QueuedRequest& request)
                 entries.push_back(Entry{std::move(name), known, false, {}});
         }
         listing.complete = folder.IsComplete();
+        if (!listing.complete && entries.empty() && GetFileAttributesW(prefix.c_str()) == INVALID_FILE_ATTRIBUTES) {
+            const DWORD error = GetLastError();
+            listing.gone = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+        }
 
         ProbeJob probes;
         probes.prefix = &prefix;

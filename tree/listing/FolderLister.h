@@ -48,6 +48,9 @@ struct FolderListing {
     // The folder was listed to its end: a child it lacks is gone. A failed
     // or partial listing says nothing of the children it did not reach.
     bool complete = false;
+    // The folder itself is not there any more (its listing failed, and the
+    // file system says no such folder).
+    bool gone = false;
     // Set, and nothing else, for a request of a drive's facts.
     std::optional<DriveFacts> drive;
     // Set, and nothing else, for a request of a whole probe: whether the
