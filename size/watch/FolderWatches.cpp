@@ -332,12 +332,17 @@ bool HeldAbove(const Watch& watch, const std::set<std::wstring>& pastBound)
 }
 
 // A watch that ended by itself is started again after a pause that doubles
-// with each try, up to a minute.
+// with each try and each time it ends again, up to a minute: a file system
+// whose watches end at once costs a walk a minute at most.
 struct Retry {
     ULONGLONG at = 0;
     DWORD pauseMs = 1000;
 };
 constexpr DWORD kLongestRetryPauseMs = 60 * 1000;
+DWORD Doubled(DWORD pauseMs)
+{
+    return std::min(pauseMs * 2, kLongestRetryPauseMs);
+}
 
 // The thread: it starts and ends watches as the wanted folders change, and
 // waits alertably in between, so that each watch's completion runs here.
@@ -351,6 +356,8 @@ void WatchMain(const std::shared_ptr<FolderWatches::Shared>& shared)
     std::vector<std::unique_ptr<Watch>> ending;
     std::set<std::wstring> pastBound;
     std::map<std::wstring, Retry> lost;
+    // The last pause of each wanted folder whose watch ended by itself.
+    std::map<std::wstring, DWORD> pauses;
     const auto letGo = [&](std::unique_ptr<Watch> watch) {
         watch->ending = true;
         if (!watch->done)
@@ -388,7 +395,9 @@ void WatchMain(const std::shared_ptr<FolderWatches::Shared>& shared)
                 Tell(*shared, [&](DiskChanges& changes) { changes.entries.push_back(DiskChanges::Entry{folder, true, {}}); });
                 letGo(std::move(watch));
             } else if (watch && wantedStill && watch->done) {
-                lost.emplace(root, Retry{now + Retry{}.pauseMs});
+                const DWORD pause = pauses.count(root) ? Doubled(pauses[root]) : Retry{}.pauseMs;
+                pauses[root] = pause;
+                lost.emplace(root, Retry{now + pause, pause});
                 letGo(std::move(watch));
             } else if (watch && wantedStill && HeldAbove(*watch, pastBound)) {
                 // Held on the folder itself from now on; what changed in
@@ -401,8 +410,10 @@ void WatchMain(const std::shared_ptr<FolderWatches::Shared>& shared)
             } else if (watch && (!wantedStill || pastBound.count(root))) {
                 letGo(std::move(watch));
             }
-            if (!wantedStill)
+            if (!wantedStill) {
                 lost.erase(root);
+                pauses.erase(root);
+            }
             at = wantedStill ? std::next(at) : watches.erase(at);
         }
         if (!stop && (closeFirst || WidensAnEndingWatch(wanted, watches, ending)))
@@ -423,7 +434,8 @@ void WatchMain(const std::shared_ptr<FolderWatches::Shared>& shared)
                     lost.erase(retry);
                     tellLost(root);
                 } else {
-                    retry->second.pauseMs = std::min(retry->second.pauseMs * 2, kLongestRetryPauseMs);
+                    retry->second.pauseMs = Doubled(retry->second.pauseMs);
+                    pauses[root] = retry->second.pauseMs;
                     retry->second.at = now + retry->second.pauseMs;
                 }
             }
