@@ -54,12 +54,18 @@ void SelectionStatus::Follow(CFolderTreeCtrl& tree)
     m_treeWindow = tree.GetSafeHwnd();
 }
 
-void SelectionStatus::Update()
+// A run of changes that ended: what it took sets the gap before the next.
+void SelectionStatus::NoteChangesRunEnd()
 {
     if (m_changesRunning && !m_session.Engine().IsCounting()) {
         m_changesRunning = false;
         m_lastChangesRunMs = GetTickCount() - m_changesRanAt;
     }
+}
+
+void SelectionStatus::Update()
+{
+    NoteChangesRunEnd();
     m_session.UpdateStatus();
     FollowHeldStatus();
     RedrawIfSizesChanged();
@@ -144,11 +150,16 @@ FollowedChanges SelectionStatus::FollowDiskChanges()
 {
     if (m_changesWait)
         return {};
+    NoteChangesRunEnd();
     const DWORD since = GetTickCount() - m_changesRanAt;
-    const DWORD gap = DiskChangeGapMs(m_lastChangesRunMs);
+    // A run still going costs at least what it took so far: a change that
+    // came meanwhile waits for its share too, rather than stopping it, so
+    // that a run longer than the gap still ends.
+    const DWORD gap = DiskChangeGapMs(m_changesRunning ? std::max(m_lastChangesRunMs, since) : m_lastChangesRunMs);
     if (m_changesRan && since < gap && m_owner) {
         m_changesWait = true;
-        SetTimer(m_owner, kDiskChangeTimerId, gap - since, nullptr);
+        constexpr DWORD kShortestWaitMs = 50;
+        SetTimer(m_owner, kDiskChangeTimerId, std::max(gap - since, kShortestWaitMs), nullptr);
         // The figure shown is old from the first notice on.
         m_session.SetChangesWaiting(true);
         m_session.UpdateStatus();

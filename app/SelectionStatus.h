@@ -74,6 +74,7 @@ public:
     SelectionSession& Session() { return m_session; }
 
 private:
+    void NoteChangesRunEnd();
     void FollowHeldStatus();
     void RedrawIfSizesChanged();
 

@@ -6,6 +6,12 @@
       folder was opened (its subfolders are probed then): the seconds from
       the tick to the exact final line, and the slowest (scripts/bench sets
       it against a walk of the folder timed in the same run).
+  window_bench.py busy LETTER FOLDER LINUX_FOLDER
+      LETTER:\\FOLDER (a folder of many files, LINUX_FOLDER on Linux)
+      ticked; then for 20 s a 77-byte file made and removed every 200 ms:
+      the program's processor time against the seconds that passed, beside
+      the same 20 s with nothing changing, and how long after the last
+      change the exact line came.
   window_bench.py drive LETTER LINUX_ROOT
       The whole drive ticked; after its final line, Copy Sizes of the drive
       (what every row reads) against a walk of LINUX_ROOT by Python: every
@@ -95,8 +101,77 @@ def whole_drive(letter, root):
         print(f"  {path}: copied {copied.get(path)}, walked {platform[path]}")
 
 
+def processor_seconds(pid):
+    """User and system time of the process and the children it waited for."""
+    fields = Path(f"/proc/{pid}/stat").read_text().rsplit(")", 1)[1].split()
+    ticks_ = sum(int(value) for value in fields[11:15])
+    return ticks_ / os.sysconf("SC_CLK_TCK")
+
+
+def quarvel_pid():
+    """The pid of quarvel.exe as Linux sees it in this prefix: the process
+    Popen started may be a launcher that waits for it."""
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            if Path(f"/proc/{pid}/comm").read_text().strip() != "quarvel.exe":
+                continue
+            if f"WINEPREFIX={driver.PREFIX}".encode() in Path(f"/proc/{pid}/environ").read_bytes().split(b"\0"):
+                return int(pid)
+        except OSError:
+            continue
+    raise SystemExit("no quarvel.exe process found in the prefix")
+
+
+def share_of_a_core(pid, seconds, change=None):
+    """The process's processor time over seconds of wall time, as a share of
+    one core, calling change every 200 ms meanwhile when given."""
+    start, used = time.monotonic(), processor_seconds(pid)
+    step = 0
+    while time.monotonic() - start < seconds:
+        if change:
+            change(step)
+        step += 1
+        time.sleep(0.2)
+    return (processor_seconds(pid) - used) / (time.monotonic() - start)
+
+
+def busy(letter, folder, root):
+    total = sum(entry.stat().st_size for entry in os.scandir(root) if entry.is_file())
+    expected = "1 selected folder(s)   " + driver.format_size(total)
+    process = started()
+    try:
+        drive = wait_for(lambda: driver.drive_item(letter), timeout=30)
+        click(drive["label"])
+        entry = wait_for(lambda: driver.shown_folder(letter, folder), timeout=60)
+        click(entry["box"])
+        if not wait_for(lambda: status() == expected, timeout=300, step=0.2):
+            raise SystemExit(f"the tick did not end in {expected!r}: {status()!r}")
+        pid = quarvel_pid()
+        idle = share_of_a_core(pid, 20)
+        made = Path(root) / "busy.bin"
+
+        def change(step):
+            if step % 2 == 0:
+                made.write_bytes(b"b" * 77)
+            else:
+                made.unlink(missing_ok=True)
+
+        busy_share = share_of_a_core(pid, 20, change)
+        made.unlink(missing_ok=True)
+        last = time.monotonic()
+        final = wait_for(lambda: status() == expected, timeout=60, step=0.05)
+        after = time.monotonic() - last
+    finally:
+        close_quarvel(process)
+    print(f"{letter}:\\{folder}: idle {idle:.1%} of a core; a file made and removed every 200 ms for 20 s: "
+          f"{busy_share:.1%} of a core (goal: 25 % at most); the exact line "
+          f"{'came' if final else 'did NOT come'} {after:.2f} s after the last change (goal: 2 s)")
+
+
 if __name__ == "__main__":
     if sys.argv[1] == "ticks":
         ticks(sys.argv[2], sys.argv[3], sys.argv[4])
+    elif sys.argv[1] == "busy":
+        busy(sys.argv[2], sys.argv[3], sys.argv[4])
     else:
         whole_drive(sys.argv[2], sys.argv[3])
