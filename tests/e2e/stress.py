@@ -249,6 +249,27 @@ class Model:
         if names is not None and self.relist(folder, names):
             self.judge_from(folder)
 
+    def rename_topmost(self, path, new):
+        """A topmost folder renamed on the disk keeps its item, its tick and
+        everything below it under its new name; its figure is walked anew."""
+        def moved(p):
+            return new + p[len(path):] if p[:len(path)] == path else p
+        self.ticked = {moved(p): tick for p, tick in self.ticked.items()}
+        self.kept = {moved(p): size for p, size in self.kept.items() if p != path}
+        self.sizes.pop(path, None)
+
+    def delete(self, gone, parent_names):
+        """A folder deleted on the disk with all below it: its item goes, and
+        its parent, listed again (open or not), is judged by the children
+        it has left."""
+        self.remove(gone)
+        self.sizes = {p: size for p, size in self.sizes.items() if p[:len(gone)] != gone}
+        self.kept = {p: size for p, size in self.kept.items() if p[:len(gone)] != gone}
+        parent = gone[:-1]
+        if parent_names is not None and parent in self.ticked:
+            self.relist(parent, parent_names)
+            self.judge_from(parent)
+
     def refresh(self, relisted, on_disk):
         """F5: each folder listed again (relisted, parents first) loses the
         children no longer on disk and gains the new ones, which come with
@@ -628,9 +649,16 @@ class Run:
         path = self.random.choice(folders)
         folder = linux_folder(path)
         subfolders = sorted(entry for entry in folder.iterdir() if entry.is_dir())
+        others = [p for p in folders if p != path]
         kinds = ["appears", "files", "files"] + (["vanishes", "renamed"] if subfolders else [])
+        # The folder itself renamed or deleted, or its parent deleted; a
+        # subfolder moved into another ticked folder.
+        kinds += (["itself renamed", "itself deleted"] if len(path) > 1 else []) + \
+            (["parent deleted"] if len(path) > 2 else []) + (["moved across"] if subfolders and others else [])
         kind = self.random.choice(kinds)
         self.created += 1
+        if kind in ("itself renamed", "itself deleted", "parent deleted", "moved across"):
+            return self.follow_move_or_delete(kind, path, folder, subfolders, others)
         gone = renamed_to = None
         if kind == "appears":
             fresh = folder / f"new{self.created}"
@@ -658,6 +686,55 @@ class Run:
         names = self.on_disk(path) if shown_open or went else None
         self.following = True
         return f"the disk changes, with no F5: {words}", lambda: self.model.follow(path, gone, names, renamed_to)
+
+    def new_name(self, parent):
+        """A name not in the folder: one letter at times, whose notices are
+        the shortest."""
+        for name in self.random.sample("XYZQ", 4) + [f"moved{self.created}"]:
+            if not (parent / name).exists() and (self.random.random() < 0.4 or name.startswith("moved")):
+                return name
+        return f"moved{self.created}x"
+
+    def follow_move_or_delete(self, kind, path, folder, subfolders, others):
+        """A topmost ticked folder of T: renamed (a file then written into
+        it) or deleted, its parent deleted, or one of its subfolders moved
+        into another topmost ticked folder (a file then written into it);
+        no F5 after any. The program follows each by the watches alone."""
+        _line, found = self.read()
+        open_paths = {entry["path"] for entry in found if entry["state"] & 0x20}
+        if kind == "itself renamed":
+            name = self.new_name(folder.parent)
+            folder.rename(folder.parent / name)
+            new = path[:-1] + (name,)
+            (folder.parent / name / f"w{self.created}.bin").write_bytes(b"\0" * self.random.randint(1, 5000))
+            self.following = True
+            return (f"the disk changes, with no F5: the ticked {path[-1]!r} is renamed {name} and a file written "
+                    f"into it", lambda: self.model.rename_topmost(path, new))
+        if kind in ("itself deleted", "parent deleted"):
+            gone = path if kind == "itself deleted" else path[:-1]
+            shutil.rmtree(linux_folder(gone))
+            names = self.on_disk(gone[:-1])
+            self.following = True
+            return (f"the disk changes, with no F5: {'the ticked' if gone == path else 'the parent of the ticked'} "
+                    f"{gone[-1]!r} is deleted", lambda: self.model.delete(gone, names))
+        child = self.random.choice(subfolders)
+        target = self.random.choice(others)
+        into = linux_folder(target)
+        name = self.new_name(into)
+        child.rename(into / name)
+        (into / name / f"w{self.created}.bin").write_bytes(b"\0" * self.random.randint(1, 5000))
+        gone = path + (child.name,)
+        went = gone in self.model.ticked
+        names_from = self.on_disk(path) if path in open_paths or went else None
+        names_into = self.on_disk(target) if target in open_paths else None
+
+        def change():
+            self.model.follow(path, gone, names_from)
+            self.model.follow(target, None, names_into)
+
+        self.following = True
+        return (f"the disk changes, with no F5: {child.name!r} in {path[-1]!r} moves into {target[-1]!r} as {name} "
+                f"and a file is written into it", change)
 
     def await_exact_figures(self):
         """Once a followed change's line reads as predicted: Ctrl+C until it
