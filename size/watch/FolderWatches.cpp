@@ -52,6 +52,22 @@ constexpr DWORD kNoticeBytes = 64 * 1024;
 // How often the thread asks whether a watched folder is being deleted.
 constexpr DWORD kDeletionCheckMs = 250;
 
+// A folder's identity on its volume, which renames keep.
+struct FolderId {
+    DWORD volume = 0;
+    DWORD high = 0;
+    DWORD low = 0;
+    bool operator==(const FolderId&) const = default;
+};
+
+std::optional<FolderId> IdOf(HANDLE folder)
+{
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!GetFileInformationByHandle(folder, &information))
+        return std::nullopt;
+    return FolderId{information.dwVolumeSerialNumber, information.nFileIndexHigh, information.nFileIndexLow};
+}
+
 // One folder's watch, held on its parent where it has one: a handle held on
 // the folder itself would keep it from going where deletes wait for the
 // last handle (Wine; Windows before POSIX deletes), and would follow it
@@ -70,6 +86,10 @@ struct Watch {
     std::vector<std::wstring> formerly;
     std::vector<DWORD> buffer = std::vector<DWORD>(kNoticeBytes / sizeof(DWORD));
     FolderWatches::Shared* shared = nullptr;
+    // The held folder's identity, which a rename of a folder above it keeps;
+    // and whether its going from its path was looked into already.
+    std::optional<FolderId> heldId;
+    bool heldSought = false;
     // Set when its read is not on its way any more (ended or cancelled).
     bool done = false;
     bool ending = false;
@@ -237,6 +257,7 @@ std::unique_ptr<Watch> StartFrom(const std::wstring& root, const std::wstring& f
                                     FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr));
     if (!watch->folder || !Issue(*watch))
         return nullptr;
+    watch->heldId = IdOf(watch->folder.get());
     return watch;
 }
 
@@ -331,6 +352,63 @@ bool HeldAbove(const Watch& watch, const std::set<std::wstring>& pastBound)
                        [&](const std::wstring& folder) { return StartsWith(folder, watch.from); });
 }
 
+std::optional<FolderId> IdAt(const std::wstring& folder)
+{
+    const UniqueFileHandle opened(CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES,
+                                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    return opened ? IdOf(opened.get()) : std::nullopt;
+}
+
+// Whether the folder a watch holds is no longer at its path, though it is
+// not being deleted: a folder above it was renamed, or moved, and nothing
+// the watch tells says so. A drive's root never goes.
+bool HeldFolderLeftItsPath(const Watch& watch)
+{
+    if (!watch.heldId || watch.heldSought || !ParentOf(watch.from))
+        return false;
+    if (GetFileAttributesW(watch.from.c_str()) != INVALID_FILE_ATTRIBUTES)
+        return false;
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+// The rename above a held folder that left its path: the nearest folder
+// above it that is still there holds a folder of another name that leads
+// to the held one by the same names below. Its old full path and its new
+// one, without their backslash; none when it was moved elsewhere or
+// deleted.
+std::optional<DiskChanges::Entry> RenameAbove(const Watch& watch)
+{
+    std::wstring renamed = watch.from;
+    std::wstring below;
+    std::optional<std::wstring> parent;
+    for (;;) {
+        parent = ParentOf(renamed);
+        if (!parent)
+            return std::nullopt;
+        if (GetFileAttributesW(parent->c_str()) != INVALID_FILE_ATTRIBUTES)
+            break;
+        below = renamed.substr(parent->size()) + below;
+        renamed = *parent;
+    }
+    WIN32_FIND_DATAW found{};
+    const UniqueFindHandle find(FindFirstFileExW((*parent + L'*').c_str(), FindExInfoBasic, &found,
+                                                 FindExSearchLimitToDirectories, nullptr, 0));
+    if (!find)
+        return std::nullopt;
+    do {
+        const std::wstring_view name = found.cFileName;
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || name == L"." || name == L"..")
+            continue;
+        const std::wstring candidate = *parent + std::wstring(name) + L'\\';
+        if (!SameText(candidate, renamed) && IdAt(candidate + below) == watch.heldId)
+            return DiskChanges::Entry{renamed.substr(0, renamed.size() - 1), true,
+                                      candidate.substr(0, candidate.size() - 1)};
+    } while (FindNextFileW(find.get(), &found));
+    return std::nullopt;
+}
+
 // A watch that ended by itself is started again after a pause that doubles
 // with each try and each time it ends again, up to a minute: a file system
 // whose watches end at once costs a walk a minute at most.
@@ -394,6 +472,12 @@ void WatchMain(const std::shared_ptr<FolderWatches::Shared>& shared)
                 const std::wstring folder = root.substr(0, root.size() - 1);
                 Tell(*shared, [&](DiskChanges& changes) { changes.entries.push_back(DiskChanges::Entry{folder, true, {}}); });
                 letGo(std::move(watch));
+            } else if (watch && !watch->done && wantedStill && HeldFolderLeftItsPath(*watch)) {
+                // Told once: the caller follows the rename, and asks for the
+                // folders by their new paths.
+                watch->heldSought = true;
+                if (std::optional<DiskChanges::Entry> rename = RenameAbove(*watch))
+                    Tell(*shared, [&](DiskChanges& changes) { changes.entries.push_back(std::move(*rename)); });
             } else if (watch && wantedStill && watch->done) {
                 const DWORD pause = pauses.count(root) ? Doubled(pauses[root]) : Retry{}.pauseMs;
                 pauses[root] = pause;

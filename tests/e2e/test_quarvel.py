@@ -716,6 +716,46 @@ class FollowsTheDisk(QuarvelWindow):
         ticked = [entry["text"] for entry in items() if entry["state"] & 0xF000 == 0x2000]
         self.assertEqual(ticked, [], "a tick moved to a folder that was not ticked")
 
+    def test_ticked_folders_whose_parent_is_renamed_follow_its_new_name(self):
+        """K:\\Par\\Xx and K:\\Par\\Yy ticked, Par renamed three times with no
+        F5: each time the ticks stay on Xx and Yy under the new name, no
+        other folder comes ticked, and a file written into Xx then shows in
+        the line within 2 s."""
+        root = driver.E2E_FIXTURE / "k"
+        parent = root / "Par"
+        self.addCleanup(lambda: [shutil.rmtree(root / f"Par{step}", ignore_errors=True) for step in range(4)])
+        self.addCleanup(lambda: shutil.rmtree(parent, ignore_errors=True))
+        for name in ("Xx", "Yy", "Other"):
+            (parent / name).mkdir(parents=True)
+            (parent / name / "f.bin").write_bytes(b"p" * 1000)
+        self.expand("K: [Data]")
+        self.expand("K: [Data]", "Par")
+        for name in ("Xx", "Yy"):
+            click(self.box("K: [Data]", "Par", name)["box"])
+        total = 2000
+        self.shows(f"2 selected folder(s)   {driver.format_size(total)}", "both ticked")
+        for step in range(1, 4):
+            with self.subTest(rename=step):
+                renamed = root / f"Par{step}"
+                parent.rename(renamed)
+                parent = renamed
+                start = time.monotonic()
+                ticked = lambda: [entry["text"] for entry in items() if entry["state"] & 0xF000 == 0x2000]
+                moved = wait_for(lambda: item(("K: [Data]", renamed.name, "Xx")) and ticked() == ["Xx", "Yy"],
+                                 timeout=10, step=0.1)
+                self.assertTrue(moved, f"after Par was renamed to {renamed.name}: ticked {ticked()}")
+                self.record(f"ticks under a renamed parent followed it ({step})", time.monotonic() - start)
+                time.sleep(1)
+                (parent / "Xx" / f"w{step}.bin").write_bytes(b"w" * (1 << 20))
+                total += 1 << 20
+                line = f"2 selected folder(s)   {driver.format_size(total)}"
+                start = time.monotonic()
+                self.assertTrue(wait_for(lambda: status() == line, timeout=10, step=0.1),
+                                f"after 1 MiB was written into {renamed.name}\\Xx: {status()!r}, not {line!r}")
+                took = time.monotonic() - start
+                self.record(f"1 MiB written below a renamed parent shown ({step})", took)
+                self.assertLess(took, 2.5, f"the file showed {took:.2f} s after it was written")
+
     def test_new_empty_folders_in_an_open_ticked_drive_show_within_two_seconds(self):
         """K: ticked whole and open: an empty folder made in its root shows,
         ticked, with nothing else written; one-letter names, whose notice

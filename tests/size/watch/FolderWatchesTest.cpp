@@ -156,6 +156,53 @@ TEST_F(FolderWatchesTest, AChangeInAFolderRenamedBelowTheWatchedOneIsToldByItsNa
     }
 }
 
+// A folder above the watched one renamed, its parent or further up: no
+// notice of the watch tells it, and the watches say which folder took which
+// name, so that the ticks can follow. One moved elsewhere is not told as a
+// rename.
+TEST_F(FolderWatchesTest, AFolderAboveTheWatchedOneRenamedIsToldAsARename)
+{
+    struct Case {
+        const wchar_t* renamed;
+        const wchar_t* to;
+        bool told;
+    };
+    const Case cases[] = {
+        {L"up\\parent", L"up\\parent2", true},
+        {L"up", L"up2", true},
+        {L"up\\parent", L"sibling\\parent", false},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(each.renamed) + L" -> " + each.to));
+        TempTree own;
+        for (const wchar_t* folder : {L"up", L"up\\parent", L"up\\parent\\held", L"sibling"})
+            own.Folder(folder);
+        const std::wstring held = own.Path(L"up\\parent\\held\\");
+        watches.Watch({CString(held.c_str())});
+        for (int wait = 0; wait < 200 && !watches.IsWatched(held); ++wait)
+            Sleep(50);
+        ASSERT_TRUE(watches.IsWatched(held));
+        watches.Take();
+        ASSERT_TRUE(MoveFileW(own.Path(each.renamed).c_str(), own.Path(each.to).c_str()));
+        const std::wstring from = own.Path(each.renamed), to = own.Path(each.to);
+        const auto isRename = [&](const DiskChanges::Entry& entry) {
+            return entry.path == from && entry.gone && entry.renamedTo == to;
+        };
+        const Entries entries = TakeUntil([&](const Entries& told) {
+            return std::any_of(told.begin(), told.end(), isRename) || !each.told;
+        });
+        EXPECT_EQ(std::any_of(entries.begin(), entries.end(), isRename), each.told) << Told(entries);
+        if (!each.told) {
+            Sleep(1000);
+            const Entries later = watches.Take().entries;
+            EXPECT_FALSE(std::any_of(later.begin(), later.end(),
+                                     [](const DiskChanges::Entry& entry) { return !entry.renamedTo.empty(); }))
+                << Told(later);
+        }
+        watches.Watch({});
+    }
+}
+
 // Why each folder asked for is followed or not, and below it too: past the
 // bound of folders followed (counted in order, each against those followed
 // before it), gone before its watch could start, or past the limit of
