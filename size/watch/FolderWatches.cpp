@@ -476,8 +476,11 @@ void WatchMain(const std::shared_ptr<FolderWatches::Shared>& shared)
                 // Told once: the caller follows the rename, and asks for the
                 // folders by their new paths.
                 watch->heldSought = true;
-                if (std::optional<DiskChanges::Entry> rename = RenameAbove(*watch))
-                    Tell(*shared, [&](DiskChanges& changes) { changes.entries.push_back(std::move(*rename)); });
+                // Not found beside it: moved elsewhere, or deleted, so it
+                // went from where the caller knows it.
+                const std::wstring held = watch->from.substr(0, watch->from.size() - 1);
+                DiskChanges::Entry went = RenameAbove(*watch).value_or(DiskChanges::Entry{held, true, {}});
+                Tell(*shared, [&](DiskChanges& changes) { changes.entries.push_back(std::move(went)); });
             } else if (watch && wantedStill && watch->done) {
                 const DWORD pause = pauses.count(root) ? Doubled(pauses[root]) : Retry{}.pauseMs;
                 pauses[root] = pause;

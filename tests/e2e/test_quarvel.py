@@ -720,7 +720,8 @@ class FollowsTheDisk(QuarvelWindow):
         """K:\\Par\\Xx and K:\\Par\\Yy ticked, Par renamed three times with no
         F5: each time the ticks stay on Xx and Yy under the new name, no
         other folder comes ticked, and a file written into Xx then shows in
-        the line within 2 s."""
+        the line within 2 s; moved into another folder at last, its ticks
+        leave the selection."""
         root = driver.E2E_FIXTURE / "k"
         parent = root / "Par"
         self.addCleanup(lambda: [shutil.rmtree(root / f"Par{step}", ignore_errors=True) for step in range(4)])
@@ -755,6 +756,12 @@ class FollowsTheDisk(QuarvelWindow):
                 took = time.monotonic() - start
                 self.record(f"1 MiB written below a renamed parent shown ({step})", took)
                 self.assertLess(took, 2.5, f"the file showed {took:.2f} s after it was written")
+        # Moved to another parent, it is not followed there: its ticks go.
+        away = root / "Away"
+        self.addCleanup(lambda: shutil.rmtree(away, ignore_errors=True))
+        away.mkdir()
+        parent.rename(away / parent.name)
+        self.shows("0 selected folder(s)   ", "ticks under a parent moved elsewhere left the selection")
 
     def test_new_empty_folders_in_an_open_ticked_drive_show_within_two_seconds(self):
         """K: ticked whole and open: an empty folder made in its root shows,

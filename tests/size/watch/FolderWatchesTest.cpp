@@ -158,19 +158,22 @@ TEST_F(FolderWatchesTest, AChangeInAFolderRenamedBelowTheWatchedOneIsToldByItsNa
 
 // A folder above the watched one renamed, its parent or further up: no
 // notice of the watch tells it, and the watches say which folder took which
-// name, so that the ticks can follow. One moved elsewhere is not told as a
-// rename.
+// name, so that the ticks can follow. One moved elsewhere is told as gone
+// from where it was.
 TEST_F(FolderWatchesTest, AFolderAboveTheWatchedOneRenamedIsToldAsARename)
 {
     struct Case {
         const wchar_t* renamed;
         const wchar_t* to;
-        bool told;
+        // What the watches tell: the held folder's path gone, and where the
+        // renamed one is now; none for a move elsewhere.
+        const wchar_t* told;
+        const wchar_t* toldTo;
     };
     const Case cases[] = {
-        {L"up\\parent", L"up\\parent2", true},
-        {L"up", L"up2", true},
-        {L"up\\parent", L"sibling\\parent", false},
+        {L"up\\parent", L"up\\parent2", L"up\\parent", L"up\\parent2"},
+        {L"up", L"up2", L"up", L"up2"},
+        {L"up\\parent", L"sibling\\parent", L"up\\parent", nullptr},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(testing::PrintToString(std::wstring(each.renamed) + L" -> " + each.to));
@@ -184,21 +187,13 @@ TEST_F(FolderWatchesTest, AFolderAboveTheWatchedOneRenamedIsToldAsARename)
         ASSERT_TRUE(watches.IsWatched(held));
         watches.Take();
         ASSERT_TRUE(MoveFileW(own.Path(each.renamed).c_str(), own.Path(each.to).c_str()));
-        const std::wstring from = own.Path(each.renamed), to = own.Path(each.to);
-        const auto isRename = [&](const DiskChanges::Entry& entry) {
-            return entry.path == from && entry.gone && entry.renamedTo == to;
+        const std::wstring told = own.Path(each.told), toldTo = each.toldTo ? own.Path(each.toldTo) : L"";
+        const auto isTold = [&](const DiskChanges::Entry& entry) {
+            return entry.path == told && entry.gone && entry.renamedTo == toldTo;
         };
-        const Entries entries = TakeUntil([&](const Entries& told) {
-            return std::any_of(told.begin(), told.end(), isRename) || !each.told;
-        });
-        EXPECT_EQ(std::any_of(entries.begin(), entries.end(), isRename), each.told) << Told(entries);
-        if (!each.told) {
-            Sleep(1000);
-            const Entries later = watches.Take().entries;
-            EXPECT_FALSE(std::any_of(later.begin(), later.end(),
-                                     [](const DiskChanges::Entry& entry) { return !entry.renamedTo.empty(); }))
-                << Told(later);
-        }
+        const Entries entries =
+            TakeUntil([&](const Entries& got) { return std::any_of(got.begin(), got.end(), isTold); });
+        EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), isTold)) << Told(entries);
         watches.Watch({});
     }
 }
