@@ -198,6 +198,87 @@ bool Issue(Watch& watch)
     return issued != FALSE;
 }
 
+// "K:\a\b\" -> "K:\a\"; none for a drive's root.
+std::optional<std::wstring> ParentOf(const std::wstring& root)
+{
+    if (root.size() < 2)
+        return std::nullopt;
+    const size_t cut = root.find_last_of(L'\\', root.size() - 2);
+    if (cut == std::wstring::npos)
+        return std::nullopt;
+    return root.substr(0, cut + 1);
+}
+
+std::optional<FolderId> IdAt(const std::wstring& folder)
+{
+    const UniqueFileHandle opened(CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES,
+                                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    return opened ? IdOf(opened.get()) : std::nullopt;
+}
+
+// Whether the folder a watch holds is no longer at its path, though it is
+// not being deleted: a folder above it was renamed, or moved, and nothing
+// the watch tells says so. A drive's root never goes.
+bool HeldFolderLeftItsPath(const Watch& watch)
+{
+    if (!watch.heldId || watch.heldSought || !ParentOf(watch.from))
+        return false;
+    if (GetFileAttributesW(watch.from.c_str()) != INVALID_FILE_ATTRIBUTES)
+        return false;
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+// The rename above a held folder that left its path: the nearest folder
+// above it that is still there holds a folder of another name that leads
+// to the held one by the same names below. Its old full path and its new
+// one, without their backslash; none when it was moved elsewhere or
+// deleted.
+std::optional<DiskChanges::Entry> RenameAbove(const Watch& watch)
+{
+    std::wstring renamed = watch.from;
+    std::wstring below;
+    std::optional<std::wstring> parent;
+    for (;;) {
+        parent = ParentOf(renamed);
+        if (!parent)
+            return std::nullopt;
+        if (GetFileAttributesW(parent->c_str()) != INVALID_FILE_ATTRIBUTES)
+            break;
+        below = renamed.substr(parent->size()) + below;
+        renamed = *parent;
+    }
+    WIN32_FIND_DATAW found{};
+    const UniqueFindHandle find(FindFirstFileExW((*parent + L'*').c_str(), FindExInfoBasic, &found,
+                                                 FindExSearchLimitToDirectories, nullptr, 0));
+    if (!find)
+        return std::nullopt;
+    do {
+        const std::wstring_view name = found.cFileName;
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || name == L"." || name == L"..")
+            continue;
+        const std::wstring candidate = *parent + std::wstring(name) + L'\\';
+        if (!SameText(candidate, renamed) && IdAt(candidate + below) == watch.heldId)
+            return DiskChanges::Entry{renamed.substr(0, renamed.size() - 1), true,
+                                      candidate.substr(0, candidate.size() - 1)};
+    } while (FindNextFileW(find.get(), &found));
+    return std::nullopt;
+}
+
+// Where the held folder went, told once, when a folder above it was
+// renamed or moved: no notice of the watch says so. Not found beside the
+// folder renamed, it was moved elsewhere or deleted, and went from where
+// the caller knows it.
+std::optional<DiskChanges::Entry> WentFromItsPath(Watch& watch)
+{
+    if (!HeldFolderLeftItsPath(watch))
+        return std::nullopt;
+    watch.heldSought = true;
+    const std::wstring held = watch.from.substr(0, watch.from.size() - 1);
+    return RenameAbove(watch).value_or(DiskChanges::Entry{held, true, {}});
+}
+
 void CALLBACK Arrived(DWORD error, DWORD bytes, OVERLAPPED* overlapped)
 {
     Watch& watch = *reinterpret_cast<Watch*>(overlapped);
@@ -214,7 +295,12 @@ void CALLBACK Arrived(DWORD error, DWORD bytes, OVERLAPPED* overlapped)
             return;
         }
     } else {
+        // A change in a folder whose parent was renamed just before comes
+        // after the rename, so that it is not taken for the folder's going.
+        std::optional<DiskChanges::Entry> went = WentFromItsPath(watch);
         Tell(*watch.shared, [&](DiskChanges& changes) {
+            if (went)
+                changes.entries.push_back(std::move(*went));
             const auto* base = reinterpret_cast<const BYTE*>(watch.buffer.data());
             for (DiskChanges::Entry& entry : ChangesOf(watch, ReadNoticeRecords(base, bytes)))
                 changes.entries.push_back(std::move(entry));
@@ -231,17 +317,6 @@ bool BeingDeleted(const Watch& watch)
     FILE_STANDARD_INFO standard{};
     return GetFileInformationByHandleEx(watch.folder.get(), FileStandardInfo, &standard, sizeof standard) &&
            standard.DeletePending;
-}
-
-// "K:\a\b\" -> "K:\a\"; none for a drive's root.
-std::optional<std::wstring> ParentOf(const std::wstring& root)
-{
-    if (root.size() < 2)
-        return std::nullopt;
-    const size_t cut = root.find_last_of(L'\\', root.size() - 2);
-    if (cut == std::wstring::npos)
-        return std::nullopt;
-    return root.substr(0, cut + 1);
 }
 
 std::unique_ptr<Watch> StartFrom(const std::wstring& root, const std::wstring& from, FolderWatches::Shared& shared)
@@ -352,63 +427,6 @@ bool HeldAbove(const Watch& watch, const std::set<std::wstring>& pastBound)
                        [&](const std::wstring& folder) { return StartsWith(folder, watch.from); });
 }
 
-std::optional<FolderId> IdAt(const std::wstring& folder)
-{
-    const UniqueFileHandle opened(CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES,
-                                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    return opened ? IdOf(opened.get()) : std::nullopt;
-}
-
-// Whether the folder a watch holds is no longer at its path, though it is
-// not being deleted: a folder above it was renamed, or moved, and nothing
-// the watch tells says so. A drive's root never goes.
-bool HeldFolderLeftItsPath(const Watch& watch)
-{
-    if (!watch.heldId || watch.heldSought || !ParentOf(watch.from))
-        return false;
-    if (GetFileAttributesW(watch.from.c_str()) != INVALID_FILE_ATTRIBUTES)
-        return false;
-    const DWORD error = GetLastError();
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
-}
-
-// The rename above a held folder that left its path: the nearest folder
-// above it that is still there holds a folder of another name that leads
-// to the held one by the same names below. Its old full path and its new
-// one, without their backslash; none when it was moved elsewhere or
-// deleted.
-std::optional<DiskChanges::Entry> RenameAbove(const Watch& watch)
-{
-    std::wstring renamed = watch.from;
-    std::wstring below;
-    std::optional<std::wstring> parent;
-    for (;;) {
-        parent = ParentOf(renamed);
-        if (!parent)
-            return std::nullopt;
-        if (GetFileAttributesW(parent->c_str()) != INVALID_FILE_ATTRIBUTES)
-            break;
-        below = renamed.substr(parent->size()) + below;
-        renamed = *parent;
-    }
-    WIN32_FIND_DATAW found{};
-    const UniqueFindHandle find(FindFirstFileExW((*parent + L'*').c_str(), FindExInfoBasic, &found,
-                                                 FindExSearchLimitToDirectories, nullptr, 0));
-    if (!find)
-        return std::nullopt;
-    do {
-        const std::wstring_view name = found.cFileName;
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || name == L"." || name == L"..")
-            continue;
-        const std::wstring candidate = *parent + std::wstring(name) + L'\\';
-        if (!SameText(candidate, renamed) && IdAt(candidate + below) == watch.heldId)
-            return DiskChanges::Entry{renamed.substr(0, renamed.size() - 1), true,
-                                      candidate.substr(0, candidate.size() - 1)};
-    } while (FindNextFileW(find.get(), &found));
-    return std::nullopt;
-}
-
 // A watch that ended by itself is started again after a pause that doubles
 // with each try and each time it ends again, up to a minute: a file system
 // whose watches end at once costs a walk a minute at most.
@@ -472,15 +490,11 @@ void WatchMain(const std::shared_ptr<FolderWatches::Shared>& shared)
                 const std::wstring folder = root.substr(0, root.size() - 1);
                 Tell(*shared, [&](DiskChanges& changes) { changes.entries.push_back(DiskChanges::Entry{folder, true, {}}); });
                 letGo(std::move(watch));
-            } else if (watch && !watch->done && wantedStill && HeldFolderLeftItsPath(*watch)) {
-                // Told once: the caller follows the rename, and asks for the
-                // folders by their new paths.
-                watch->heldSought = true;
-                // Not found beside it: moved elsewhere, or deleted, so it
-                // went from where the caller knows it.
-                const std::wstring held = watch->from.substr(0, watch->from.size() - 1);
-                DiskChanges::Entry went = RenameAbove(*watch).value_or(DiskChanges::Entry{held, true, {}});
-                Tell(*shared, [&](DiskChanges& changes) { changes.entries.push_back(std::move(went)); });
+            } else if (std::optional<DiskChanges::Entry> went;
+                       watch && !watch->done && wantedStill && (went = WentFromItsPath(*watch))) {
+                // The caller follows the rename, and asks for the folders by
+                // their new paths.
+                Tell(*shared, [&](DiskChanges& changes) { changes.entries.push_back(std::move(*went)); });
             } else if (watch && wantedStill && watch->done) {
                 const DWORD pause = pauses.count(root) ? Doubled(pauses[root]) : Retry{}.pauseMs;
                 pauses[root] = pause;

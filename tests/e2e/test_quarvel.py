@@ -718,9 +718,9 @@ class FollowsTheDisk(QuarvelWindow):
 
     def test_ticked_folders_whose_parent_is_renamed_follow_its_new_name(self):
         """K:\\Par\\Xx and K:\\Par\\Yy ticked, Par renamed three times with no
-        F5: each time the ticks stay on Xx and Yy under the new name, no
-        other folder comes ticked, and a file written into Xx then shows in
-        the line within 2 s; moved into another folder at last, its ticks
+        F5, a file written into Xx at once after each: the file shows in the
+        line within 2 s, and the ticks stay on Xx and Yy under the new name,
+        no other folder ticked; moved into another folder at last, its ticks
         leave the selection."""
         root = driver.E2E_FIXTURE / "k"
         parent = root / "Par"
@@ -729,8 +729,11 @@ class FollowsTheDisk(QuarvelWindow):
         for name in ("Xx", "Yy", "Other"):
             (parent / name).mkdir(parents=True)
             (parent / name / "f.bin").write_bytes(b"p" * 1000)
+        # Xx open, so that a change in it has it listed again.
+        (parent / "Xx" / "sub").mkdir()
         self.expand("K: [Data]")
         self.expand("K: [Data]", "Par")
+        self.expand("K: [Data]", "Par", "Xx")
         for name in ("Xx", "Yy"):
             click(self.box("K: [Data]", "Par", name)["box"])
         total = 2000
@@ -740,22 +743,20 @@ class FollowsTheDisk(QuarvelWindow):
                 renamed = root / f"Par{step}"
                 parent.rename(renamed)
                 parent = renamed
-                start = time.monotonic()
-                ticked = lambda: [entry["text"] for entry in items() if entry["state"] & 0xF000 == 0x2000]
-                moved = wait_for(lambda: item(("K: [Data]", renamed.name, "Xx")) and ticked() == ["Xx", "Yy"],
-                                 timeout=10, step=0.1)
-                self.assertTrue(moved, f"after Par was renamed to {renamed.name}: ticked {ticked()}")
-                self.record(f"ticks under a renamed parent followed it ({step})", time.monotonic() - start)
-                time.sleep(1)
+                # Written at once: the change must not be taken for Xx's
+                # going.
                 (parent / "Xx" / f"w{step}.bin").write_bytes(b"w" * (1 << 20))
+                start = time.monotonic()
                 total += 1 << 20
                 line = f"2 selected folder(s)   {driver.format_size(total)}"
-                start = time.monotonic()
                 self.assertTrue(wait_for(lambda: status() == line, timeout=10, step=0.1),
                                 f"after 1 MiB was written into {renamed.name}\\Xx: {status()!r}, not {line!r}")
                 took = time.monotonic() - start
-                self.record(f"1 MiB written below a renamed parent shown ({step})", took)
+                self.record(f"1 MiB written below a parent just renamed shown ({step})", took)
                 self.assertLess(took, 2.5, f"the file showed {took:.2f} s after it was written")
+                ticked = [entry["text"] for entry in items() if entry["state"] & 0xF000 == 0x2000]
+                self.assertEqual(ticked, ["Xx", "sub", "Yy"], f"after Par was renamed to {renamed.name}")
+                self.assertIsNotNone(item(("K: [Data]", renamed.name, "Xx")), f"{renamed.name}\\Xx is not shown")
         # Moved to another parent, it is not followed there: its ticks go.
         away = root / "Away"
         self.addCleanup(lambda: shutil.rmtree(away, ignore_errors=True))
