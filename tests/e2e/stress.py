@@ -258,6 +258,16 @@ class Model:
         self.kept = {moved(p): size for p, size in self.kept.items() if p != path}
         self.sizes.pop(path, None)
 
+    def rename_above(self, parent, new):
+        """A folder above topmost ones renamed on the disk: every item below
+        it keeps its marks under the new name, and what was measured below
+        it is measured anew."""
+        def below(p):
+            return p[:len(parent)] == parent
+        self.ticked = {(new + p[len(parent):] if below(p) else p): tick for p, tick in self.ticked.items()}
+        self.sizes = {p: size for p, size in self.sizes.items() if not below(p)}
+        self.kept = {p: size for p, size in self.kept.items() if not below(p)}
+
     def delete(self, gone, parent_names):
         """A folder deleted on the disk with all below it: its item goes, and
         its parent, listed again (open or not), is judged by the children
@@ -654,10 +664,11 @@ class Run:
         # The folder itself renamed or deleted, or its parent deleted; a
         # subfolder moved into another ticked folder.
         kinds += (["itself renamed", "itself deleted"] if len(path) > 1 else []) + \
-            (["parent deleted"] if len(path) > 2 else []) + (["moved across"] if subfolders and others else [])
+            (["parent renamed", "parent deleted"] if len(path) > 2 else []) + \
+            (["moved across"] if subfolders and others else [])
         kind = self.random.choice(kinds)
         self.created += 1
-        if kind in ("itself renamed", "itself deleted", "parent deleted", "moved across"):
+        if kind in ("itself renamed", "itself deleted", "parent renamed", "parent deleted", "moved across"):
             return self.follow_move_or_delete(kind, path, folder, subfolders, others)
         gone = renamed_to = None
         if kind == "appears":
@@ -697,7 +708,8 @@ class Run:
 
     def follow_move_or_delete(self, kind, path, folder, subfolders, others):
         """A topmost ticked folder of T: renamed (a file then written into
-        it) or deleted, its parent deleted, or one of its subfolders moved
+        it) or deleted, its parent renamed (the same) or deleted, or one of
+        its subfolders moved
         into another topmost ticked folder (a file then written into it);
         no F5 after any. The program follows each by the watches alone."""
         _line, found = self.read()
@@ -710,6 +722,17 @@ class Run:
             self.following = True
             return (f"the disk changes, with no F5: the ticked {path[-1]!r} is renamed {name} and a file written "
                     f"into it", lambda: self.model.rename_topmost(path, new))
+        if kind == "parent renamed":
+            parent = path[:-1]
+            above = linux_folder(parent)
+            name = self.new_name(above.parent)
+            above.rename(above.parent / name)
+            new = parent[:-1] + (name,)
+            # Written at once, before the program can have seen the rename.
+            (above.parent / name / path[-1] / f"w{self.created}.bin").write_bytes(b"\0" * self.random.randint(1, 5000))
+            self.following = True
+            return (f"the disk changes, with no F5: {parent[-1]!r}, the parent of the ticked {path[-1]!r}, is renamed "
+                    f"{name} and a file written into {path[-1]!r}", lambda: self.model.rename_above(parent, new))
         if kind in ("itself deleted", "parent deleted"):
             gone = path if kind == "itself deleted" else path[:-1]
             shutil.rmtree(linux_folder(gone))
@@ -846,7 +869,7 @@ class Run:
         actions = [(lambda: self.press("box"), 5), (lambda: self.press("label"), 4),
                    (lambda: self.press("button"), 2), (self.double_click, 2), (self.burst, 1), (self.key, 4),
                    (self.right_press_menu, 2), (self.keyboard_menu, 1), (self.while_listing, 1), (self.pause, 1),
-                   (self.change_disk, 3), (self.follow_disk, 3), (self.refresh, 3), (self.fail_listing, 2), (self.let_go, 1),
+                   (self.change_disk, 3), (self.follow_disk, 5), (self.refresh, 3), (self.fail_listing, 2), (self.let_go, 1),
                    (self.copy, 2)]
         while True:
             action = self.random.choices([a for a, _ in actions], weights=[w for _, w in actions])[0]
