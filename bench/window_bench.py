@@ -161,11 +161,23 @@ def busy(letter, folder, root):
         last = time.monotonic()
         final = wait_for(lambda: status() == expected, timeout=60, step=0.05)
         after = time.monotonic() - last
+        # The floor: one change alone, the program idle, costs a run. At a
+        # quarter of a core, a change that just missed a run waits three
+        # times its cost after it, and takes a run of its own: five runs.
+        time.sleep(5)
+        made.write_bytes(b"b" * 77)
+        alone = time.monotonic()
+        one = "1 selected folder(s)   " + driver.format_size(total + 77)
+        followed = wait_for(lambda: status() == one, timeout=60, step=0.05)
+        run = time.monotonic() - alone
+        made.unlink(missing_ok=True)
     finally:
         close_quarvel(process)
     print(f"{letter}:\\{folder}: idle {idle:.1%} of a core; a file made and removed every 200 ms for 20 s: "
           f"{busy_share:.1%} of a core (goal: 25 % at most); the exact line "
-          f"{'came' if final else 'did NOT come'} {after:.2f} s after the last change (goal: 2 s)")
+          f"{'came' if final else 'did NOT come'} {after:.2f} s after the last change (goal: 2 s); "
+          f"floor: one change alone {'shown' if followed else 'NOT shown'} after {run:.2f} s, so at a quarter of "
+          f"a core up to {5 * run:.2f} s after a change that just missed a run")
 
 
 if __name__ == "__main__":

@@ -118,6 +118,11 @@ bool SameText(std::wstring_view one, std::wstring_view other)
                                 TRUE) == CSTR_EQUAL;
 }
 
+bool StartsWith(std::wstring_view text, std::wstring_view prefix)
+{
+    return text.size() >= prefix.size() && SameText(text.substr(0, prefix.size()), prefix);
+}
+
 // The entry at path, of a notice on the watch's held folder, as a change of
 // the watched folder: anything below it, and the folder itself coming or
 // going (its own times change with every change in it, which come anyway).
@@ -371,8 +376,7 @@ bool WidensAnEndingWatch(const std::vector<std::wstring>& wanted,
         if (watches.count(root))
             continue;
         for (const auto& watch : ending) {
-            if (watch->from.size() >= root.size() &&
-                SameText(std::wstring_view(watch->from).substr(0, root.size()), root))
+            if (StartsWith(watch->from, root))
                 return true;
         }
     }
@@ -389,11 +393,6 @@ void LetEndingWatchesGo(std::vector<std::unique_ptr<Watch>>& ending)
     while (!std::all_of(ending.begin(), ending.end(), done) && GetTickCount64() - start < kEndWaitMs)
         SleepEx(10, TRUE);
     ending.erase(std::remove_if(ending.begin(), ending.end(), done), ending.end());
-}
-
-bool StartsWith(std::wstring_view text, std::wstring_view prefix)
-{
-    return text.size() >= prefix.size() && SameText(text.substr(0, prefix.size()), prefix);
 }
 
 // The wanted folders whose following would pass the bound: in their order,
@@ -417,14 +416,13 @@ void MarkPastBound(const std::vector<std::wstring>& wanted, const std::vector<Fo
     }
 }
 
-// Whether a watch held on its folder's parent would follow a folder that
-// must not be: one past the bound beside it.
-bool HeldAbove(const Watch& watch, const std::set<std::wstring>& pastBound)
+// Whether a watch held on this folder would follow a folder that must not
+// be: one past the bound below it. A watch held on a folder's parent, made
+// or to be made, asks it of the parent.
+bool FollowsPastBound(const std::wstring& held, const std::set<std::wstring>& pastBound)
 {
-    if (watch.from == watch.root)
-        return false;
     return std::any_of(pastBound.begin(), pastBound.end(),
-                       [&](const std::wstring& folder) { return StartsWith(folder, watch.from); });
+                       [&](const std::wstring& folder) { return StartsWith(folder, held); });
 }
 
 // A watch that ended by itself is started again after a pause that doubles
@@ -500,7 +498,7 @@ void WatchMain(const std::shared_ptr<FolderWatches::Shared>& shared)
                 pauses[root] = pause;
                 lost.emplace(root, Retry{now + pause, pause});
                 letGo(std::move(watch));
-            } else if (watch && wantedStill && HeldAbove(*watch, pastBound)) {
+            } else if (watch && wantedStill && watch->from != watch->root && FollowsPastBound(watch->from, pastBound)) {
                 // Held on the folder itself from now on; what changed in
                 // between is not known. Wine keeps following all below a
                 // folder while a folder below it is watched, so the parent's
@@ -522,10 +520,8 @@ void WatchMain(const std::shared_ptr<FolderWatches::Shared>& shared)
         for (const std::wstring& root : wanted) {
             if (stop || pastBound.count(root))
                 continue;
-            const bool onItself = std::any_of(pastBound.begin(), pastBound.end(), [&](const std::wstring& folder) {
-                const std::optional<std::wstring> parent = ParentOf(root);
-                return parent && StartsWith(folder, *parent);
-            });
+            const std::optional<std::wstring> parent = ParentOf(root);
+            const bool onItself = parent && FollowsPastBound(*parent, pastBound);
             const auto retry = lost.find(root);
             if (!watches.count(root)) {
                 watches.emplace(root, Start(root, *shared, onItself));

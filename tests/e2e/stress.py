@@ -344,9 +344,12 @@ class Model:
 class Run:
     """One started quarvel.exe and one seeded sequence of actions on it."""
 
-    def __init__(self, seed, actions, menu_commands, mirror, verbose=False):
+    def __init__(self, seed, actions, menu_commands, mirror, verbose=False, focus=None):
         self.seed, self.count, self.random = seed, actions, random.Random(seed)
         self.verbose = verbose
+        # A drive whose items are picked likelier, with the disk's changes
+        # made more often: T: draws the followed changes' rarer kinds.
+        self.focus = focus
         self.log = []
         self.menu_commands = menu_commands
         self.mirror = mirror
@@ -458,6 +461,8 @@ class Run:
                        for e in candidates]
         else:
             weights = [1 + 3 * len(e["path"]) for e in candidates]
+        if self.focus:
+            weights = [w * (8 if e["path"][0].startswith(self.focus) else 1) for w, e in zip(weights, candidates)]
         return self.random.choices(candidates, weights=weights)[0]
 
     def menu_open(self):
@@ -869,7 +874,8 @@ class Run:
         actions = [(lambda: self.press("box"), 5), (lambda: self.press("label"), 4),
                    (lambda: self.press("button"), 2), (self.double_click, 2), (self.burst, 1), (self.key, 4),
                    (self.right_press_menu, 2), (self.keyboard_menu, 1), (self.while_listing, 1), (self.pause, 1),
-                   (self.change_disk, 3), (self.follow_disk, 5), (self.refresh, 3), (self.fail_listing, 2), (self.let_go, 1),
+                   (self.change_disk, 3), (self.follow_disk, 20 if self.focus else 5), (self.refresh, 3),
+                   (self.fail_listing, 2), (self.let_go, 1),
                    (self.copy, 2)]
         while True:
             action = self.random.choices([a for a, _ in actions], weights=[w for _, w in actions])[0]
@@ -936,6 +942,8 @@ def main():
                         help="what to do in an open context menu (Display Folder is left out: it opens a window "
                              "of the shell over the tree)")
     parser.add_argument("--verbose", action="store_true", help="print each action as it is made")
+    parser.add_argument("--focus", help="a drive (T:, say) whose items are picked likelier, with the followed "
+                                        "changes of the disk made more often")
     options = parser.parse_args()
     commands = options.menu_commands.split(",")
     mirror = SlowDrive(MIRROR_SOURCE, MIRROR_MOUNT, FIXTURE / "control.json")
@@ -950,7 +958,7 @@ def run_seeds(options, commands, mirror):
     deadline = time.monotonic() + options.minutes * 60
     seed, seeds, actions = options.seed, 0, 0
     while True:
-        report = Run(seed, options.actions, commands, mirror, options.verbose).run()
+        report = Run(seed, options.actions, commands, mirror, options.verbose, options.focus).run()
         seeds += 1
         actions += options.actions
         if report:
