@@ -1,16 +1,5 @@
 #include "framework/DirectoryListing.h"
 
-std::wstring ExtendedLengthPath(std::wstring_view path)
-{
-    if (path.starts_with(L"\\\\?\\") || path.starts_with(L"\\\\.\\"))
-        return std::wstring(path);
-    if (path.starts_with(L"\\\\"))
-        return L"\\\\?\\UNC\\" + std::wstring(path.substr(2));
-    if (path.size() >= 3 && path[1] == L':' && path[2] == L'\\')
-        return L"\\\\?\\" + std::wstring(path);
-    return std::wstring(path);
-}
-
 std::wstring ListingPattern(std::wstring_view folder)
 {
     std::wstring pattern = ExtendedLengthPath(folder);
@@ -23,38 +12,6 @@ std::wstring ListingPattern(std::wstring_view folder)
 bool IsDotEntry(std::wstring_view name)
 {
     return name == L"." || name == L"..";
-}
-
-namespace {
-
-// "C:" or "C:\".
-bool IsDriveRoot(std::wstring_view path)
-{
-    return (path.size() == 2 || (path.size() == 3 && path[2] == L'\\')) && path[1] == L':' &&
-           ((path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z'));
-}
-
-// "server\share", with or without a final backslash.
-bool IsShareRoot(std::wstring_view path)
-{
-    if (path.ends_with(L'\\'))
-        path.remove_suffix(1);
-    const size_t separator = path.find(L'\\');
-    return separator != std::wstring_view::npos && separator > 0 && separator + 1 < path.size() &&
-           path.find(L'\\', separator + 1) == std::wstring_view::npos;
-}
-
-} // namespace
-
-bool IsVolumeRoot(std::wstring_view folder)
-{
-    if (folder.starts_with(L"\\\\?\\UNC\\"))
-        return IsShareRoot(folder.substr(8));
-    if (folder.starts_with(L"\\\\?\\"))
-        return IsDriveRoot(folder.substr(4));
-    if (folder.starts_with(L"\\\\"))
-        return IsShareRoot(folder.substr(2));
-    return IsDriveRoot(folder);
 }
 
 bool IsPlainName(std::wstring_view name)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/LinkEntry.h"
+#include "framework/PathForms.h"
 #include "framework/UniqueHandle.h"
 
 #include <windows.h>
@@ -8,22 +9,12 @@
 #include <string>
 #include <string_view>
 
-// The form of a path that the file functions take past MAX_PATH: "\\?\" before
-// a drive path, "\\?\UNC\" in place of the "\\" of a UNC path. A path already
-// in that form, or a relative one, is returned as it is.
-std::wstring ExtendedLengthPath(std::wstring_view path);
-
 // The pattern that lists a folder (given with or without its final
 // backslash): its extended-length form, a backslash and "*".
 std::wstring ListingPattern(std::wstring_view folder);
 
 // "." and "..", which listings report in every folder but a drive root.
 bool IsDotEntry(std::wstring_view name);
-
-// Whether a folder path (with or without its final backslash, plain or
-// extended-length) names the root of a volume: a drive ("C:\") or a share
-// ("\\server\share\"). Only such a root can hold nothing at all.
-bool IsVolumeRoot(std::wstring_view folder);
 
 // Whether a listed name can stand as one name in a path: not empty, and
 // without "\", "/", ":" or NUL. No Windows file system allows those, but a

@@ -4,6 +4,7 @@
 
 #include "framework/DirectoryListing.h"
 #include "framework/DirectoryQueryReply.h"
+#include "framework/PathForms.h"
 #include "framework/UniqueHandle.h"
 
 #include <windows.h>
@@ -17,24 +18,6 @@ bool FitsCurrentDirectoryLimit(std::wstring_view path)
     if (path.empty() || path.back() != L'\\')
         ++length;
     return length <= kMaxCurrentDirectoryLength;
-}
-
-namespace {
-
-bool IsSeparator(wchar_t character)
-{
-    return character == L'\\' || character == L'/';
-}
-
-} // namespace
-
-bool IsFullPath(std::wstring_view path)
-{
-    if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1]))
-        return true;
-    if (path.size() < 3 || path[1] != L':' || !IsSeparator(path[2]))
-        return false;
-    return (path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z');
 }
 
 extern "C" {

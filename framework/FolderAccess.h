@@ -9,11 +9,6 @@ constexpr size_t kMaxCurrentDirectoryLength = 259;
 // Whether a full folder path passes that length rule.
 bool FitsCurrentDirectoryLimit(std::wstring_view path);
 
-// Whether the path names its folder by itself: a drive letter, a colon and
-// a separator, or a UNC or device path. "C:", "C:x", "x" and "\\x" are resolved
-// against the process's current directories, which nothing here relies on.
-bool IsFullPath(std::wstring_view path);
-
 // Whether the folder could become the current directory: the length rule
 // and then the same open that SetCurrentDirectoryW makes (traverse access,
 // a directory only). Only full paths pass. The process's current directory

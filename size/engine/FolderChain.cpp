@@ -1,19 +1,9 @@
 #include "size/engine/FolderChain.h"
 
-#include "framework/DirectoryListing.h"
+#include "framework/PathForms.h"
 #include "framework/UniqueHandle.h"
 
 #include <windows.h>
-
-wchar_t DriveLetterOf(const std::wstring& path)
-{
-    if (path.size() < 3 || path[1] != L':' || path[2] != L'\\')
-        return 0;
-    const wchar_t letter = path[0];
-    if (letter >= L'a' && letter <= L'z')
-        return static_cast<wchar_t>(letter - L'a' + L'A');
-    return letter >= L'A' && letter <= L'Z' ? letter : 0;
-}
 
 std::optional<FolderChain> FolderChainOf(const std::wstring& path)
 {

@@ -17,6 +17,3 @@ struct FolderChain {
 // The chain of a drive-letter folder path ("K:\Docs\Old\"); absent when one
 // of its folders can't be opened, isn't a folder, or lies on another volume.
 std::optional<FolderChain> FolderChainOf(const std::wstring& path);
-
-// The drive letter of a path such as "K:\Docs\", or 0 for any other form.
-wchar_t DriveLetterOf(const std::wstring& path);

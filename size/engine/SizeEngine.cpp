@@ -1,4 +1,5 @@
 #include "size/engine/SizeEngine.h"
+#include "framework/PathForms.h"
 
 #include "framework/CancellableThreads.h"
 #include "framework/Platform.h"

@@ -1,12 +1,13 @@
 #include "size/ntfs/RawVolume.h"
 
+#include "framework/PathForms.h"
+
 #include <winioctl.h>
 
 bool RawVolume::Open(wchar_t driveLetter)
 {
-    const wchar_t path[] = {L'\\', L'\\', L'.', L'\\', driveLetter, L':', L'\0'};
     // Others keep reading and writing the volume while its table is read.
-    m_volume.reset(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+    m_volume.reset(CreateFileW(VolumeDevicePath(driveLetter).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     return m_volume.is_valid();
 }

@@ -121,14 +121,21 @@ class Model:
         self.kept = {}
         # The folder (a path of texts) whose listings fail, if any.
         self.failing = None
+        # Folders deleted or renamed on the disk that the program follows:
+        # the tree may show them a moment longer, and they are not learned
+        # again from it while they are not on the disk.
+        self.went = set()
 
     def learn(self, paths):
         """Items shown for the first time arrive with their parent's mark:
         ticked under a ticked folder, unticked elsewhere. Paths come depth
         first, so a parent is known before its children."""
         for path in paths:
-            if path not in self.ticked:
+            if path not in self.ticked and not self.gone_from_disk(path):
                 self.ticked[path] = len(path) > 1 and self.ticked[path[:-1]]
+
+    def gone_from_disk(self, path):
+        return any(path[:len(went)] == went for went in self.went) and not linux_folder(path).exists()
 
     def children(self, path):
         return [p for p in self.ticked if len(p) == len(path) + 1 and p[:len(path)] == path]
@@ -239,6 +246,7 @@ class Model:
         self.sizes.pop(folder, None)
         self.kept.pop(folder, None)
         if gone:
+            self.went.add(gone)
             self.kept = {path: size for path, size in self.kept.items() if path[:len(gone)] != gone}
         if gone and renamed_to and gone in self.ticked:
             # What a read since the rename learned of the new name gives
@@ -254,6 +262,7 @@ class Model:
         everything below it under its new name; its figure is walked anew."""
         def moved(p):
             return new + p[len(path):] if p[:len(path)] == path else p
+        self.went.add(path)
         self.ticked = {moved(p): tick for p, tick in self.ticked.items()}
         self.kept = {moved(p): size for p, size in self.kept.items() if p != path}
         self.sizes.pop(path, None)
@@ -264,6 +273,7 @@ class Model:
         it is measured anew."""
         def below(p):
             return p[:len(parent)] == parent
+        self.went.add(parent)
         self.ticked = {(new + p[len(parent):] if below(p) else p): tick for p, tick in self.ticked.items()}
         self.sizes = {p: size for p, size in self.sizes.items() if not below(p)}
         self.kept = {p: size for p, size in self.kept.items() if not below(p)}
@@ -272,6 +282,7 @@ class Model:
         """A folder deleted on the disk with all below it: its item goes, and
         its parent, listed again (open or not), is judged by the children
         it has left."""
+        self.went.add(gone)
         self.remove(gone)
         self.sizes = {p: size for p, size in self.sizes.items() if p[:len(gone)] != gone}
         self.kept = {p: size for p, size in self.kept.items() if p[:len(gone)] != gone}

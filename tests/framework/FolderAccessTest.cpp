@@ -1,4 +1,5 @@
 #include "framework/FolderAccess.h"
+#include "framework/PathForms.h"
 
 #include "framework/DirectoryListing.h"
 

@@ -1,4 +1,5 @@
 #include "tree/control/DisplayFolder.h"
+#include "framework/PathForms.h"
 
 #include "framework/CString.h"
 #include "framework/DirectoryListing.h"
@@ -63,7 +64,7 @@ bool StartFileBrowser(const wchar_t* path)
     // A quoted argument must not end in a backslash, which would escape the
     // closing quote; a drive's root ("C:\") holds no space and goes bare.
     std::wstring argument;
-    if (folder.size() == 3 && folder[1] == L':') {
+    if (IsDriveRoot(folder)) {
         argument = folder;
     } else {
         while (folder.size() > 1 && folder.back() == L'\\')

@@ -1,4 +1,5 @@
 #include "tree/control/FolderTreeCtrl.h"
+#include "framework/PathForms.h"
 
 #include <vector>
 
@@ -29,8 +30,7 @@ void CFolderTreeCtrl::InsertDrives(DWORD letters, DWORD firstLevelWaitMs)
         if (!drive)
             continue;
         after = drive;
-        const wchar_t root[] = {letter, L':', L'\\', L'\0'};
-        m_listings.RequestDriveFacts(drive, root);
+        m_listings.RequestDriveFacts(drive, DriveRoot(letter).c_str());
         added.push_back(drive);
     }
     WaitForListings(added, kListingWaitMs, false);

@@ -1,4 +1,5 @@
 #include "tree/control/FolderTreeCtrl.h"
+#include "framework/PathForms.h"
 
 #include <algorithm>
 
@@ -56,9 +57,10 @@ void CFolderTreeCtrl::RaiseCopySizes(HTREEITEM item) const
 // "X:\", then one name after another, each ending in a backslash or not.
 HTREEITEM CFolderTreeCtrl::ItemOfPath(std::wstring_view folder) const
 {
-    if (folder.size() < 3 || folder[1] != L':' || folder[2] != L'\\')
+    const wchar_t letter = DriveLetterOf(folder);
+    if (!letter)
         return nullptr;
-    HTREEITEM item = Items().DriveOfLetter(folder[0]);
+    HTREEITEM item = Items().DriveOfLetter(letter);
     for (size_t at = 3; item && at < folder.size();) {
         const size_t end = std::min(folder.find(L'\\', at), folder.size());
         item = Items().FindChild(item, folder.substr(at, end - at));

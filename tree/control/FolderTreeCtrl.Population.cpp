@@ -1,4 +1,5 @@
 #include "tree/control/FolderTreeCtrl.h"
+#include "framework/PathForms.h"
 
 #include "framework/VisibleText.h"
 
@@ -20,8 +21,7 @@ HTREEITEM CFolderTreeCtrl::FindOrAddItemForTest(const CString& text, HTREEITEM p
 // A new drive shows its letter alone until its label comes.
 HTREEITEM CFolderTreeCtrl::InsertDriveItem(wchar_t letter, HTREEITEM after, const CString& text)
 {
-    const wchar_t plain[] = {letter, L':', L'\0'};
-    const CString shown = text.IsEmpty() ? CString(plain) : text;
+    const CString shown = text.IsEmpty() ? CString(DriveName(letter).c_str()) : text;
     HTREEITEM item = InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE, VisibleText(shown), kImageDriveFixed,
                                 kImageDriveFixed, 0, TVI_ROOT, after);
     if (item)

@@ -1,4 +1,5 @@
 #include "tree/control/FolderTreeCtrl.h"
+#include "framework/PathForms.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -106,10 +107,8 @@ void CFolderTreeCtrl::FollowGoneFolder(std::wstring_view folder)
 
 void CFolderTreeCtrl::FollowDriveSpace(std::wstring_view folder)
 {
-    if (folder.size() < 2 || folder[1] != L':')
-        return;
-    const auto letter = static_cast<wchar_t>(std::towupper(folder[0]));
-    if (letter < L'A' || letter > L'Z')
+    const wchar_t letter = DriveLetterOf(folder);
+    if (!letter)
         return;
     m_spaceDue[letter - L'A'] = true;
     AskDueDriveSpaces();
@@ -130,8 +129,7 @@ void CFolderTreeCtrl::AskDueDriveSpaces()
             nextWait = nextWait == 0 ? wait : std::min(nextWait, wait);
             continue;
         }
-        const wchar_t root[] = {static_cast<wchar_t>(L'A' + at), L':', L'\\', L'\0'};
-        m_listings.RequestDriveSpace(drive, root);
+        m_listings.RequestDriveSpace(drive, DriveRoot(static_cast<wchar_t>(L'A' + at)).c_str());
         m_spaceDue[at] = false;
         m_spaceAsked[at] = true;
         m_spaceAskedAt[at] = now;

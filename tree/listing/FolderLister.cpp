@@ -1,4 +1,5 @@
 #include "tree/listing/FolderLister.h"
+#include "framework/PathForms.h"
 
 #include "framework/DirectoryListing.h"
 #include "framework/FolderAccess.h"
@@ -313,7 +314,7 @@ FolderListing FolderLister::Shared::List(QueuedRequest& request)
     if (prefix.empty() || prefix.back() != L'\\')
         prefix += L'\\';
     // "X:\": the drive's space is asked again with its root's listing, as F5 lists it.
-    if (prefix.size() == 3 && prefix[1] == L':')
+    if (IsDriveRoot(prefix))
         listing.spaceKnown = AskSpace(prefix, listing.freeBytes, listing.totalBytes);
     std::vector<Entry> entries;
     {

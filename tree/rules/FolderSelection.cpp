@@ -1,4 +1,5 @@
 #include "tree/rules/FolderSelection.h"
+#include "framework/PathForms.h"
 
 #include <cwchar>
 
@@ -114,8 +115,7 @@ bool FolderSelection::ItemPath(HTREEITEM item, PathBuffer& path) const
         path[length] = L'\0';
         return true;
     };
-    wchar_t root[] = {drive ? drive : L'?', L':', L'\\'};
-    if (!append(root, 3))
+    if (!append(DriveRoot(drive ? drive : L'?').c_str(), 3))
         return false;
     for (auto text = texts.rbegin() + 1; text != texts.rend(); ++text) {
         if (!append((*text)->GetString(), static_cast<size_t>((*text)->GetLength())) || !append(L"\\", 1)) {

@@ -1,4 +1,5 @@
 #include "tree/rules/StartFolders.h"
+#include "framework/PathForms.h"
 
 #include <windows.h>
 
@@ -12,9 +13,8 @@ namespace {
 // "\\?\" (the tree holds drive paths only).
 bool FullFolderPath(const CString& argument, std::wstring& folder)
 {
-    std::wstring path(argument.GetString(), static_cast<size_t>(argument.GetLength()));
-    if (path.starts_with(L"\\\\?\\") && path.size() >= 6 && path[5] == L':')
-        path.erase(0, 4);
+    const std::wstring path(
+        WithoutExtendedPrefix(std::wstring_view(argument.GetString(), static_cast<size_t>(argument.GetLength()))));
     if (path.empty())
         return false;
     DWORD needed = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
@@ -27,7 +27,7 @@ bool FullFolderPath(const CString& argument, std::wstring& folder)
     folder.resize(length);
     if (folder.back() != L'\\')
         folder += L'\\';
-    return folder.size() >= 3 && folder[1] == L':' && folder[2] == L'\\';
+    return DriveLetterOf(folder) != 0;
 }
 
 bool SameName(const CString& text, std::wstring_view name)
@@ -43,8 +43,7 @@ HTREEITEM FindChildNamed(const ItemIndex& items, HTREEITEM parent, std::wstring_
     if (HTREEITEM exact = items.FindChild(parent, name))
         return exact;
     for (HTREEITEM child : items.Children(parent)) {
-        const wchar_t root[] = {items.DriveLetter(child), L':', L'\0'};
-        if (parent == TVI_ROOT ? SameName(CString(root), name) : SameName(items.Text(child), name))
+        if (parent == TVI_ROOT ? SameName(CString(DriveName(items.DriveLetter(child)).c_str()), name) : SameName(items.Text(child), name))
             return child;
     }
     return nullptr;
