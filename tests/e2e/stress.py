@@ -332,8 +332,9 @@ class Model:
         return f"{len(topmost)} selected folder(s)   {format_size(total)}"
 
     def differences(self, items):
-        """Every item whose tick or bold differs from the model's, and every
-        item the model keeps that the tree no longer shows."""
+        """Every item whose tick or bold differs from the model's, every
+        item the model keeps that the tree no longer shows, and every item
+        shown that went from the disk."""
         found = []
         bold_paths = self.bold_paths()
         _parents, paths = tree_of(items)
@@ -343,6 +344,9 @@ class Model:
                          f"{'ticked' if self.ticked[path] else 'unticked'}")
         for entry, path in zip(items, map(tuple, paths)):
             name = "\\".join(path)
+            if path not in self.ticked:
+                found.append(f"{name} is shown, though it went from the disk")
+                continue
             if ticked(entry) != self.ticked[path]:
                 found.append(f"{name} is {'ticked' if ticked(entry) else 'unticked'}, "
                              f"expected {'ticked' if self.ticked[path] else 'unticked'}")
