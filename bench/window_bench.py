@@ -80,12 +80,21 @@ def whole_drive(letter, root):
         final = wait_for(lambda: status() == expected, timeout=600, step=0.5)
         seconds = time.monotonic() - start
         print(f"{letter}: ticked: {'final' if final else 'NOT final'} line {status()!r} after {seconds:.1f} s")
+        # Under Wine, following the drive would take an inotify watch a
+        # folder: the program leaves it unfollowed, and the user's other
+        # programs their watches.
+        watches = driver.wine_server_watches()
         click(driver.drive_item(letter)["label"])
         xdotool("key", "ctrl+shift+c")
         lines = wait_for(lambda: (clipboard_lines() or [None])[0] == "Path\tBytes\tFiles\tFolders\tShare of its folder"
                          and clipboard_lines(), timeout=60)
+        # After the copy, since it makes a file in the drive.
+        told = driver.inotify_tells_a_change(root)
     finally:
         close_quarvel(process)
+    allowed = int(Path("/proc/sys/fs/inotify/max_user_watches").read_text())
+    print(f"{letter}: the prefix's Wine server held {watches} inotify watches after the tick (bound: a quarter "
+          f"of {allowed}, {allowed // 4}); another program's watch {'was' if told else 'was NOT'} told of a change")
     copied = {}
     for line in (lines or [])[1:]:
         if not line:
