@@ -49,10 +49,6 @@ struct CSizeEngine::Run {
 CSizeEngine::CSizeEngine(const SizeEngineOptions& options) : m_run(std::make_shared<Run>()), m_options(options)
 {
     m_run->finished = true;
-    // Under Wine every folder followed holds an inotify watch of the user's:
-    // a quarter of them at most, so other programs can still watch theirs.
-    if (const std::optional<uint64_t> allowed = InotifyWatchesAllowed())
-        m_watches.SetFollowBound(*allowed / 4);
 }
 
 // The workers are waited for as their group is destroyed.

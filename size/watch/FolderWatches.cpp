@@ -1,5 +1,6 @@
 #include "size/watch/FolderWatches.h"
 
+#include "framework/Platform.h"
 #include "framework/UniqueHandle.h"
 #include "size/watch/NoticeRecords.h"
 #include "size/watch/RenameTrail.h"
@@ -22,7 +23,8 @@ struct FolderWatches::Shared {
     std::vector<std::wstring> wanted;
     // Each wanted folder's cost, where told; and the bound of their sum.
     std::vector<FollowCost> costs;
-    uint64_t bound = UINT64_MAX;
+    // Unless told, the system's bound, read on the watch thread.
+    std::optional<uint64_t> bound;
     // Asked for past kMaxWatchedFolders.
     std::set<std::wstring> pastLimit;
     std::set<std::wstring> watched;
@@ -438,6 +440,15 @@ DWORD Doubled(DWORD pauseMs)
     return std::min(pauseMs * 2, kLongestRetryPauseMs);
 }
 
+// Under Wine each folder followed takes one of the user's inotify watches:
+// a quarter of them at most, so that other programs keep theirs. Windows
+// has no such cost.
+uint64_t SystemFollowBound()
+{
+    const std::optional<uint64_t> allowed = InotifyWatchesAllowed();
+    return allowed ? *allowed / 4 : UINT64_MAX;
+}
+
 // The thread: it starts and ends watches as the wanted folders change, and
 // waits alertably in between, so that each watch's completion runs here.
 void WatchMain(const std::shared_ptr<FolderWatches::Shared>& shared)
@@ -452,6 +463,7 @@ void WatchMain(const std::shared_ptr<FolderWatches::Shared>& shared)
     std::map<std::wstring, Retry> lost;
     // The last pause of each wanted folder whose watch ended by itself.
     std::map<std::wstring, DWORD> pauses;
+    std::optional<uint64_t> systemBound;
     const auto letGo = [&](std::unique_ptr<Watch> watch) {
         watch->ending = true;
         if (!watch->done)
@@ -464,7 +476,7 @@ void WatchMain(const std::shared_ptr<FolderWatches::Shared>& shared)
     for (;;) {
         std::vector<std::wstring> wanted;
         std::vector<FollowCost> costs;
-        uint64_t bound;
+        std::optional<uint64_t> told;
         std::vector<WatchesStarted> started;
         bool stop;
         {
@@ -474,9 +486,13 @@ void WatchMain(const std::shared_ptr<FolderWatches::Shared>& shared)
                 wanted = shared->wanted;
                 costs = shared->costs;
             }
-            bound = shared->bound;
+            told = shared->bound;
             started.swap(shared->started);
         }
+        // Read once, outside the lock.
+        if (!told && !systemBound)
+            systemBound = SystemFollowBound();
+        const uint64_t bound = told ? *told : *systemBound;
         MarkPastBound(wanted, costs, bound, pastBound);
         const ULONGLONG now = GetTickCount64();
         bool closeFirst = false;

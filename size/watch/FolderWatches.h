@@ -84,7 +84,9 @@ public:
     // cost would take the sum of those followed before it past the bound is
     // not followed, for as long as it stays asked for.
     WatchesStarted Watch(const std::vector<CString>& folders, std::vector<FollowCost> costs = {});
-    // The most folders all watches may follow together; no bound unless told.
+    // The most folders all watches may follow together. Unless told, the
+    // system's: under Wine a quarter of the user's inotify watches, one a
+    // folder followed; none on Windows.
     void SetFollowBound(uint64_t folders);
     // The changes gathered since the last take.
     DiskChanges Take();
