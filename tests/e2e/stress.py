@@ -705,8 +705,10 @@ class Run:
             child = self.random.choice(subfolders)
             renamed_to = f"renamed{self.created}"
             child.rename(folder / renamed_to)
+            # A change inside it after: it must still be followed.
+            (folder / renamed_to / f"w{self.created}.bin").write_bytes(b"\0" * self.random.randint(1, 5000))
             gone = path + (child.name,)
-            words = f"{child.name!r} in {path[-1]!r} is renamed {renamed_to}"
+            words = f"{child.name!r} in {path[-1]!r} is renamed {renamed_to} and a file written into it"
         else:
             words = self.change_files(path, folder)
         _line, found = self.read()
