@@ -128,15 +128,21 @@ bool StartsWith(std::wstring_view text, std::wstring_view prefix)
 // The entry at path, of a notice on the watch's held folder, as a change of
 // the watched folder: anything below it, and the folder itself coming or
 // going (its own times change with every change in it, which come anyway).
+// A path told below one of the watched folder's former paths, by its name
+// now.
+std::wstring NamedNow(const Watch& watch, std::wstring path)
+{
+    for (const std::wstring& former : watch.formerly) {
+        if (path.size() > former.size() && SameText(std::wstring_view(path).substr(0, former.size()), former))
+            return watch.root + path.substr(former.size());
+    }
+    return path;
+}
+
 std::optional<DiskChanges::Entry> ChangeOf(const Watch& watch, std::wstring path, DWORD action)
 {
     const bool gone = action == FILE_ACTION_REMOVED || action == FILE_ACTION_RENAMED_OLD_NAME;
-    for (const std::wstring& former : watch.formerly) {
-        if (path.size() > former.size() && SameText(std::wstring_view(path).substr(0, former.size()), former)) {
-            path = watch.root + path.substr(former.size());
-            break;
-        }
-    }
+    path = NamedNow(watch, std::move(path));
     if (watch.from == watch.root ||
         (path.size() > watch.root.size() && SameText(std::wstring_view(path).substr(0, watch.root.size()), watch.root)))
         return DiskChanges::Entry{std::move(path), gone, {}};
@@ -168,8 +174,12 @@ std::vector<DiskChanges::Entry> ChangesOf(const Watch& watch, const std::vector<
     const std::wstring_view root = std::wstring_view(watch.root).substr(0, watch.root.size() - 1);
     std::vector<DiskChanges::Entry> entries;
     for (size_t at = 0; at < records.size(); ++at) {
-        std::optional<DiskChanges::Entry> change =
-            ChangeOf(watch, watch.from + std::wstring(records[at].name), records[at].action);
+        const std::wstring told = watch.from + std::wstring(records[at].name);
+        std::optional<DiskChanges::Entry> change = ChangeOf(watch, told, records[at].action);
+        // Wine may tell of a folder renamed since by the name it was first
+        // followed by, which may lie outside the watched folder.
+        if (const std::optional<std::wstring> now = change ? std::nullopt : trail.NameNow(told))
+            change = ChangeOf(watch, *now, records[at].action);
         if (!change)
             continue;
         const DWORD action = records[at].action;
@@ -177,7 +187,7 @@ std::vector<DiskChanges::Entry> ChangesOf(const Watch& watch, const std::vector<
         const std::wstring& path = now ? *now : change->path;
         if (action == FILE_ACTION_RENAMED_OLD_NAME && at + 1 < records.size() &&
             records[at + 1].action == FILE_ACTION_RENAMED_NEW_NAME) {
-            const std::wstring to = watch.from + std::wstring(records[at + 1].name);
+            const std::wstring to = NamedNow(watch, watch.from + std::wstring(records[at + 1].name));
             change->renamedTo = trail.NameNow(to).value_or(to);
             if (SameText(change->path, root))
                 RememberRename(watch, change->renamedTo + L'\\');

@@ -548,11 +548,15 @@ class FollowsTheDisk(QuarvelWindow):
         with open(driver.ARTIFACTS / "follow.txt", "a") as record:
             print(f"{what}: {seconds:.2f} s", file=record)
 
-    def shows(self, expected, what):
-        """Waits for the line to read expected, and records how long it took."""
+    def shows(self, expected, what, within=None):
+        """Waits for the line to read expected, and records how long it took;
+        within, when given, is the most it may take (seconds)."""
         start = time.monotonic()
         self.assertTrue(settled_status(expected, timeout=30), f"{what}: {status()!r}, not {expected!r}")
-        self.record(what, time.monotonic() - start)
+        took = time.monotonic() - start
+        self.record(what, took)
+        if within is not None:
+            self.assertLess(took, within, f"{what}: the line read {expected!r} after {took:.2f} s")
 
     def tick(self, name):
         self.expand("K: [Data]")
@@ -618,7 +622,7 @@ class FollowsTheDisk(QuarvelWindow):
                 (fixture / f"w{step}.bin").write_bytes(b"w" * (1 << 20))
                 total += 1 << 20
                 self.shows(f"1 selected folder(s)   {driver.format_size(total)}",
-                           f"1 MiB written into the renamed folder ({step})")
+                           f"1 MiB written into the renamed folder ({step})", within=2.5)
         shutil.rmtree(fixture)
         self.shows("0 selected folder(s)   ", "the ticked folder deleted")
 
@@ -652,7 +656,7 @@ class FollowsTheDisk(QuarvelWindow):
                 (inner / "deep" / f"w{step}.bin").write_bytes(b"w" * (1 << 20))
                 total += 1 << 20
                 self.shows(f"2 selected folder(s)   {driver.format_size(total)}",
-                           f"1 MiB written two levels into a renamed folder below a ticked one ({step})")
+                           f"1 MiB written two levels into a renamed folder below a ticked one ({step})", within=2.5)
 
     def test_a_folder_counted_before_its_parent_was_ticked_stays_followed(self):
         """K:\\Kept\\sub ticked, then K:\\Kept: sub's figure comes from what

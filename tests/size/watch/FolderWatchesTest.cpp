@@ -198,6 +198,49 @@ TEST_F(FolderWatchesTest, AFolderAboveTheWatchedOneRenamedIsToldAsARename)
     }
 }
 
+// A watched folder renamed, a folder below it renamed too, and then that
+// one watched alone (its parent unticked): a change in it is told below it,
+// though Wine may tell it by the name the folder had when it was first
+// followed.
+TEST_F(FolderWatchesTest, AFolderRenamedBelowARenamedOneAndThenWatchedAloneIsFollowed)
+{
+    for (const wchar_t* folder : {L"Pair", L"Pair\\Two", L"Pair\\Two\\In"})
+        tree.Folder(folder);
+    const auto watchAlone = [&](const std::wstring& folder) {
+        watches.Watch({CString(tree.Path(folder + L"\\").c_str())});
+        for (int wait = 0; wait < 200 && !watches.IsWatched(tree.Path(folder + L"\\")); ++wait)
+            Sleep(50);
+        ASSERT_TRUE(watches.IsWatched(tree.Path(folder + L"\\")));
+        // Walked as the program walks a folder it was told of anew.
+        OpenAsAListingWould(tree.Path(folder));
+    };
+    watchAlone(L"Pair");
+    OpenAsAListingWould(tree.Path(L"Pair\\Two"));
+    OpenAsAListingWould(tree.Path(L"Pair\\Two\\In"));
+    ASSERT_TRUE(MoveFileW(tree.Path(L"Pair").c_str(), tree.Path(L"Q").c_str()));
+    Entries told = TakeUntil([&](const Entries& got) { return Names(got, tree.Path(L"Pair"), true); });
+    ASSERT_TRUE(Names(told, tree.Path(L"Pair"), true)) << Told(told);
+    watchAlone(L"Q");
+    OpenAsAListingWould(tree.Path(L"Q\\Two"));
+    ASSERT_TRUE(MoveFileW(tree.Path(L"Q\\Two").c_str(), tree.Path(L"Q\\Renamed").c_str()));
+    told = TakeUntil([&](const Entries& got) { return Names(got, tree.Path(L"Q\\Two"), true); });
+    ASSERT_TRUE(Names(told, tree.Path(L"Q\\Two"), true)) << Told(told);
+    // Where it went, by the names of now, so that its item can follow.
+    const auto rename = std::find_if(told.begin(), told.end(), [&](const DiskChanges::Entry& entry) {
+        return entry.path == tree.Path(L"Q\\Two") && !entry.renamedTo.empty();
+    });
+    ASSERT_NE(rename, told.end()) << Told(told);
+    EXPECT_EQ(rename->renamedTo, tree.Path(L"Q\\Renamed"));
+    watchAlone(L"Q\\Renamed");
+    OpenAsAListingWould(tree.Path(L"Q\\Renamed\\In"));
+    watches.Take();
+    tree.Folder(L"Q\\Renamed\\New");
+    tree.File(L"Q\\Renamed\\New\\f.bin", 10);
+    const std::wstring written = tree.Path(L"Q\\Renamed\\New\\f.bin");
+    told = TakeUntil([&](const Entries& got) { return Names(got, written, false); });
+    EXPECT_TRUE(Names(told, written, false)) << Told(told);
+}
+
 // Why each folder asked for is followed or not, and below it too: past the
 // bound of folders followed (counted in order, each against those followed
 // before it), gone before its watch could start, or past the limit of
