@@ -477,7 +477,9 @@ class Run:
         else:
             weights = [1 + 3 * len(e["path"]) for e in candidates]
         if self.focus:
-            weights = [w * (8 if e["path"][0].startswith(self.focus) else 1) for w, e in zip(weights, candidates)]
+            # Deeper boxes likelier too: ticked folders below unticked ones.
+            weights = [w * (8 * (len(e["path"]) if part == "box" else 1) if e["path"][0].startswith(self.focus) else 1)
+                       for w, e in zip(weights, candidates)]
         return self.random.choices(candidates, weights=weights)[0]
 
     def menu_open(self):
@@ -683,9 +685,10 @@ class Run:
         kinds = ["appears", "files", "files"] + (["vanishes", "renamed"] if subfolders else [])
         # The folder itself renamed or deleted, or its parent deleted; a
         # subfolder moved into another ticked folder.
-        kinds += (["itself renamed", "itself deleted"] if len(path) > 1 else []) + \
+        rare = (["itself renamed", "itself deleted"] if len(path) > 1 else []) + \
             (["parent renamed", "parent deleted"] if len(path) > 2 else []) + \
             (["moved across"] if subfolders and others else [])
+        kinds += rare * (3 if self.focus else 1)
         kind = self.random.choice(kinds)
         self.created += 1
         if kind in ("itself renamed", "itself deleted", "parent renamed", "parent deleted", "moved across"):
