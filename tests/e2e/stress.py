@@ -678,7 +678,9 @@ class Run:
         # Past the first 64 topmost folders, the rest wait for F5.
         if not folders or len(topmost) > WATCHED_FOLDERS:
             return None
-        path = self.random.choice(folders)
+        # Under focus, deeper folders likelier: only below an unticked
+        # parent can that parent be renamed or deleted.
+        path = self.random.choices(folders, weights=[len(p) ** 2 if self.focus else 1 for p in folders])[0]
         folder = linux_folder(path)
         subfolders = sorted(entry for entry in folder.iterdir() if entry.is_dir())
         others = [p for p in folders if p != path]
