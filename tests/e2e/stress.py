@@ -680,7 +680,8 @@ class Run:
             return None
         # Under focus, deeper folders likelier: only below an unticked
         # parent can that parent be renamed or deleted.
-        path = self.random.choices(folders, weights=[len(p) ** 2 if self.focus else 1 for p in folders])[0]
+        path = (self.random.choices(folders, weights=[len(p) ** 2 for p in folders])[0] if self.focus
+                else self.random.choice(folders))
         folder = linux_folder(path)
         subfolders = sorted(entry for entry in folder.iterdir() if entry.is_dir())
         others = [p for p in folders if p != path]
