@@ -125,9 +125,6 @@ bool StartsWith(std::wstring_view text, std::wstring_view prefix)
     return text.size() >= prefix.size() && SameText(text.substr(0, prefix.size()), prefix);
 }
 
-// The entry at path, of a notice on the watch's held folder, as a change of
-// the watched folder: anything below it, and the folder itself coming or
-// going (its own times change with every change in it, which come anyway).
 // A path told below one of the watched folder's former paths, by its name
 // now.
 std::wstring NamedNow(const Watch& watch, std::wstring path)
@@ -139,6 +136,9 @@ std::wstring NamedNow(const Watch& watch, std::wstring path)
     return path;
 }
 
+// The entry at path, of a notice on the watch's held folder, as a change of
+// the watched folder: anything below it, and the folder itself coming or
+// going (its own times change with every change in it, which come anyway).
 std::optional<DiskChanges::Entry> ChangeOf(const Watch& watch, std::wstring path, DWORD action)
 {
     const bool gone = action == FILE_ACTION_REMOVED || action == FILE_ACTION_RENAMED_OLD_NAME;
