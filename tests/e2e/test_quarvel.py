@@ -538,6 +538,11 @@ class KeptWindow(QuarvelWindow):
         screenshot("kept-window.png", again["rect"])
 
 
+def ticked_texts():
+    """The texts of the ticked items, in tree order."""
+    return [entry["text"] for entry in items() if entry["state"] & 0xF000 == 0x2000]
+
+
 class FollowsTheDisk(QuarvelWindow):
     """Changes made on the disk below a ticked folder, with no key pressed:
     the line and the tree follow them. How long each took goes to
@@ -552,7 +557,9 @@ class FollowsTheDisk(QuarvelWindow):
         """Waits for the line to read expected, and records how long it took;
         within, when given, is the most it may take (seconds)."""
         start = time.monotonic()
-        self.assertTrue(settled_status(expected, timeout=30), f"{what}: {status()!r}, not {expected!r}")
+        # A bound is read finer than the line's settling.
+        shown = wait_for(lambda: status() == expected, timeout=30, step=0.1 if within else 0.3)
+        self.assertTrue(shown, f"{what}: {status()!r}, not {expected!r}")
         took = time.monotonic() - start
         self.record(what, took)
         if within is not None:
@@ -711,14 +718,8 @@ class FollowsTheDisk(QuarvelWindow):
                            (root, "0 selected folder(s)   ")):
             with self.subTest(deleted=gone.name):
                 shutil.rmtree(gone)
-                start = time.monotonic()
-                self.assertTrue(wait_for(lambda: status() == line, timeout=10, step=0.1),
-                                f"after {gone.name} was deleted: {status()!r}, not {line!r}")
-                took = time.monotonic() - start
-                self.record(f"a ticked folder's count fell after {gone.name} was deleted", took)
-                self.assertLess(took, 2.5, f"the count fell {took:.2f} s after {gone.name} was deleted")
-        ticked = [entry["text"] for entry in items() if entry["state"] & 0xF000 == 0x2000]
-        self.assertEqual(ticked, [], "a tick moved to a folder that was not ticked")
+                self.shows(line, f"a ticked folder's count fell after {gone.name} was deleted", within=2.5)
+        self.assertEqual(ticked_texts(), [], "a tick moved to a folder that was not ticked")
 
     def test_ticked_folders_whose_parent_is_renamed_follow_its_new_name(self):
         """K:\\Par\\Xx and K:\\Par\\Yy ticked, Par renamed three times with no
@@ -750,16 +751,10 @@ class FollowsTheDisk(QuarvelWindow):
                 # Written at once: the change must not be taken for Xx's
                 # going.
                 (parent / "Xx" / f"w{step}.bin").write_bytes(b"w" * (1 << 20))
-                start = time.monotonic()
                 total += 1 << 20
-                line = f"2 selected folder(s)   {driver.format_size(total)}"
-                self.assertTrue(wait_for(lambda: status() == line, timeout=10, step=0.1),
-                                f"after 1 MiB was written into {renamed.name}\\Xx: {status()!r}, not {line!r}")
-                took = time.monotonic() - start
-                self.record(f"1 MiB written below a parent just renamed shown ({step})", took)
-                self.assertLess(took, 2.5, f"the file showed {took:.2f} s after it was written")
-                ticked = [entry["text"] for entry in items() if entry["state"] & 0xF000 == 0x2000]
-                self.assertEqual(ticked, ["Xx", "sub", "Yy"], f"after Par was renamed to {renamed.name}")
+                self.shows(f"2 selected folder(s)   {driver.format_size(total)}",
+                           f"1 MiB written below a parent just renamed shown ({step})", within=2.5)
+                self.assertEqual(ticked_texts(), ["Xx", "sub", "Yy"], f"after Par was renamed to {renamed.name}")
                 self.assertIsNotNone(item(("K: [Data]", renamed.name, "Xx")), f"{renamed.name}\\Xx is not shown")
         # Moved to another parent, it is not followed there: its ticks go.
         away = root / "Away"
